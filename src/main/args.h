@@ -1,0 +1,31 @@
+#pragma once
+// Decoding of the page's arguments by the command table's types. The first argument that
+// does not decode rejects the call with the shell's invalid-argument error naming the key and
+// the command; the caller then stops without running anything.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/bridge.h"
+
+namespace mirabont {
+
+class Args {
+ public:
+  explicit Args(const platform::BridgeCall& call) : call_(call) {}
+
+  std::optional<std::string> text(const char* key) const;
+  // Present and null, or missing: an empty inner value.
+  std::optional<std::optional<std::string>> optional_text(const char* key) const;
+  std::optional<platform::Json> value(const char* key) const;
+  std::optional<std::int64_t> integer(const char* key) const;
+  std::optional<std::uint64_t> unsigned_integer(const char* key) const;
+  std::optional<bool> boolean(const char* key) const;
+
+ private:
+  const platform::Json* find(const char* key) const;
+  void refuse(const char* key) const;
+  const platform::BridgeCall& call_;
+};
+
+}  // namespace mirabont

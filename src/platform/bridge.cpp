@@ -1,0 +1,22 @@
+#include "platform/bridge.h"
+
+namespace mirabont::platform {
+
+Answer::~Answer() {
+  // Every call is answered exactly once; a call dropped without an answer still settles.
+  if (!done_.load()) finish(false, Json("command ended without an answer"));
+}
+
+void Answer::finish(bool ok, const Json& value) {
+  bool expected = false;
+  if (!done_.compare_exchange_strong(expected, true)) return;
+  if (deliver_) deliver_(ok, value);
+}
+
+std::string not_found_rejection(const std::string& command) { return "command " + command + " not found"; }
+
+std::string invalid_argument_rejection(const std::string& command, const std::string& key) {
+  return "invalid args `" + key + "` for command `" + command + "`";
+}
+
+}  // namespace mirabont::platform

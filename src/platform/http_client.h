@@ -1,0 +1,67 @@
+#pragma once
+// The one HTTPS client of the process, over libcurl. It trusts only the root list compiled
+// into the program (plus, in test builds, one extra root given as a setting), speaks HTTPS
+// only, follows no redirect and gives every request a total deadline that the request may
+// replace. Copies of the handle share one connection pool.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mirabont::platform {
+
+struct HttpSettings {
+  std::chrono::milliseconds default_deadline{95'000};
+  std::string extra_root_pem;  // honoured only in test builds
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // sent with Content-Length when `read_body` is not set
+  // A streamed body of known length: fill the buffer, answer the bytes written (0 at the end).
+  std::function<std::size_t(char* buffer, std::size_t capacity)> read_body;
+  std::uint64_t body_length = 0;
+  std::optional<std::chrono::milliseconds> deadline;  // replaces the client's default
+  std::size_t max_response_bytes = 0;                 // 0: no limit
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;  // names lower-cased
+  std::string body;
+};
+
+enum class HttpFailure { no_answer, timed_out, too_large, refused_url };
+
+struct HttpResult {
+  std::optional<HttpResponse> response;
+  HttpFailure failure = HttpFailure::no_answer;
+  std::string detail;
+  bool ok() const { return response.has_value(); }
+};
+
+class HttpClient {
+ public:
+  static std::shared_ptr<HttpClient> create(const HttpSettings& settings, std::string& error);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  HttpResult perform(const HttpRequest& request) const;
+  const HttpSettings& settings() const { return settings_; }
+  struct Share;  // the connection pool shared by every request
+
+ private:
+  explicit HttpClient(HttpSettings settings);
+  HttpSettings settings_;
+  std::unique_ptr<Share> share_;
+  std::string roots_;
+};
+
+}  // namespace mirabont::platform

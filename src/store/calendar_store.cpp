@@ -1,0 +1,105 @@
+#include "store/calendar_store.h"
+
+#include <limits>
+#include <memory>
+
+namespace mirabont::store {
+namespace {
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return nullptr;
+  return Statement(raw);
+}
+
+bool bind_text(sqlite3_stmt* s, int index, const std::string& text) {
+  return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+// Only when SQLite has not already ended the transaction itself; a failing rollback changes
+// nothing about the answer.
+void roll_back(sqlite3* db) {
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+std::variant<StoreRead, std::string> read_calendar(sqlite3* db, const std::string& owner) {
+  Statement select = prepare(db, "SELECT version,payload FROM calendars WHERE owner=?");
+  if (!select || !bind_text(select.get(), 1, owner)) return std::string("read_failed");
+  int step = sqlite3_step(select.get());
+  if (step == SQLITE_DONE) return StoreRead{0, nullptr};
+  if (step != SQLITE_ROW) return std::string("read_failed");
+  if (sqlite3_column_type(select.get(), 0) != SQLITE_INTEGER) return std::string("read_failed");
+  int payload_type = sqlite3_column_type(select.get(), 1);
+  if (payload_type != SQLITE_TEXT && payload_type != SQLITE_BLOB) return std::string("read_failed");
+  std::int64_t version = sqlite3_column_int64(select.get(), 0);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+  int length = sqlite3_column_bytes(select.get(), 1);
+  if (!text && length != 0) return std::string("read_failed");
+  Json data = Json::parse(text ? text : "", text ? text + length : nullptr, nullptr, false);
+  if (data.is_discarded()) return std::string("invalid_storage");
+  return StoreRead{version, std::move(data)};
+}
+
+std::string payload_text(const Json& data) {
+  // nlohmann::json keeps object members in a std::map, whose string order is byte order.
+  return data.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool has_workspace_shape(const Json& data) {
+  if (!data.is_object()) return false;
+  auto plans = data.find("plans");
+  auto notes = data.find("notes");
+  auto cursor = data.find("cursor");
+  if (plans == data.end() || !plans->is_object()) return false;
+  if (notes == data.end() || !notes->is_array()) return false;
+  if (cursor == data.end()) return false;
+  if (cursor->is_number_unsigned()) return true;
+  return cursor->is_number_integer() && cursor->get<std::int64_t>() >= 0;
+}
+
+std::variant<std::int64_t, std::string> write_calendar(sqlite3* db, const std::string& owner, std::int64_t version,
+                                                       const Json& data) {
+  if (!has_workspace_shape(data)) return std::string("invalid_snapshot");
+  std::string payload = payload_text(data);
+  // No row can be raised past the largest integer, so such a version never matches.
+  if (version == std::numeric_limits<std::int64_t>::max()) return std::string("stale_window");
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    roll_back(db);
+    return std::string("busy");
+  }
+  Statement write = version != 0
+                        ? prepare(db, "UPDATE calendars SET version=version+1,payload=? WHERE owner=? AND version=?")
+                        : prepare(db, "INSERT OR IGNORE INTO calendars VALUES(?,1,?)");
+  bool bound = false;
+  if (write) {
+    if (version != 0)
+      bound = bind_text(write.get(), 1, payload) && bind_text(write.get(), 2, owner) &&
+              sqlite3_bind_int64(write.get(), 3, version) == SQLITE_OK;
+    else
+      bound = bind_text(write.get(), 1, owner) && bind_text(write.get(), 2, payload);
+  }
+  if (!bound || sqlite3_step(write.get()) != SQLITE_DONE) {
+    write.reset();
+    roll_back(db);
+    return std::string("write_failed");
+  }
+  write.reset();
+  if (sqlite3_changes(db) != 1) {
+    roll_back(db);
+    return std::string("stale_window");
+  }
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    roll_back(db);
+    return std::string("write_failed");
+  }
+  return version + 1;
+}
+
+}  // namespace mirabont::store

@@ -1,0 +1,119 @@
+// A headless bridge for tests: the real setup and dispatcher on a given data directory,
+// driven by one JSON command per line on standard input ({"id","cmd","args"}). It prints one
+// compact JSON line per answer as it arrives ({"id","ok"} or {"id","err"}) and per channel
+// message ({"channel","message"}). At the end of input it waits for the answers still due.
+#include <glib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "main/dispatcher.h"
+#include "main/setup.h"
+#include "platform/main_thread.h"
+#include "platform/task_runtime.h"
+
+using mirabont::platform::Json;
+
+namespace {
+
+GMainLoop* g_loop = nullptr;
+int g_exit_code = 0;
+int g_pending = 0;
+bool g_input_done = false;
+
+void print_line(const Json& line) {
+  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void maybe_finish() {
+  if (g_input_done && g_pending == 0) g_main_loop_quit(g_loop);
+}
+
+class ConsoleApp final : public mirabont::platform::AppHandle {
+ public:
+  void request_exit(int code) override {
+    mirabont::platform::post_to_main([code] {
+      g_exit_code = code;
+      g_main_loop_quit(g_loop);
+    });
+  }
+  void send_channel(const std::string& channel, const Json& message) override {
+    mirabont::platform::post_to_main([channel, message] { print_line({{"channel", channel}, {"message", message}}); });
+  }
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: bridge-console [--smoke] [--data-dir DIR] [--watchdog-ms N]\n");
+  return 64;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mirabont::SetupOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--smoke") options.smoke = true;
+    else if (arg == "--data-dir" && i + 1 < argc) options.data_dir = argv[++i];
+    else if (arg == "--watchdog-ms" && i + 1 < argc) options.watchdog = std::chrono::milliseconds(std::stoll(argv[++i]));
+    else return usage();
+  }
+
+  auto result = mirabont::setup_app(options);
+  if (!result.records) {
+    std::fprintf(stderr, "Mirabont setup failed: %s\n", result.error.c_str());
+    return 101;
+  }
+  g_loop = g_main_loop_new(nullptr, FALSE);
+  mirabont::platform::TaskRuntime tasks;
+  ConsoleApp app;
+  mirabont::CommandContext context{*result.records, app, tasks};
+
+  std::thread reader([&context] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.empty()) continue;
+      mirabont::platform::post_to_main([&context, line] {
+        Json request = Json::parse(line, nullptr, false);
+        Json id = request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
+        ++g_pending;
+        mirabont::platform::BridgeCall call;
+        call.answer = std::make_shared<mirabont::platform::Answer>([id](bool ok, const Json& value) {
+          auto finish = [id, ok, value] {
+            print_line({{"id", id}, {ok ? "ok" : "err", value}});
+            --g_pending;
+            maybe_finish();
+          };
+          if (g_main_context_is_owner(g_main_context_default())) finish();
+          else mirabont::platform::post_to_main(finish);
+        });
+        if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+          call.answer->reject("malformed bridge message");
+          return;
+        }
+        call.name = request["cmd"].get<std::string>();
+        auto args = request.find("args");
+        if (args != request.end() && args->is_object()) call.args = *args;
+        else call.args_valid = args == request.end() || args->is_null();
+        if (!mirabont::dispatch_command(context, call))
+          call.answer->reject(mirabont::platform::not_found_rejection(call.name));
+      });
+    }
+    mirabont::platform::post_to_main([] {
+      g_input_done = true;
+      maybe_finish();
+    });
+  });
+  reader.detach();
+
+  g_main_loop_run(g_loop);
+  std::fflush(stdout);
+  std::_Exit(g_exit_code);
+}

@@ -1,0 +1,160 @@
+// The calendar store through the real `load` and `save` commands on real database files.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "test_support.h"
+
+namespace mirabont::testing {
+namespace {
+
+using platform::Json;
+
+Json workspace(int cursor = 0) { return {{"plans", Json::object()}, {"notes", Json::array()}, {"cursor", cursor}}; }
+
+class StoreTest : public ::testing::Test {
+ protected:
+  SetupOptions options() {
+    SetupOptions o;
+    o.data_dir = (dir.path() / "data").string();
+    return o;
+  }
+  Outcome save(const Json& version, const Json& data, const std::string& owner = "local") {
+    return h.call("save", {{"owner", owner}, {"version", version}, {"data", data}});
+  }
+  TempDir dir;
+  Harness h{options()};
+};
+
+TEST_F(StoreTest, NewStoreLoadsEmptyThenKeepsTheFirstSave) {
+  auto empty = h.call("load");
+  ASSERT_TRUE(empty.ok);
+  EXPECT_EQ(empty.value, (Json{{"data", nullptr}, {"version", 0}, {"owner", "local"}, {"email", nullptr}, {"smoke", false}}));
+
+  auto first = save(0, workspace(3));
+  ASSERT_TRUE(first.ok) << first.value;
+  EXPECT_EQ(first.value, 1);
+  auto loaded = h.call("load");
+  EXPECT_EQ(loaded.value["version"], 1);
+  EXPECT_EQ(loaded.value["data"], workspace(3));
+}
+
+TEST_F(StoreTest, VersionRule) {
+  struct Step {
+    Json version;
+    bool ok;
+    Json answer;
+  };
+  // Each row runs after the one before it on the same store.
+  const Step steps[] = {
+      {0, true, 1},   {0, false, "stale_window"},  // a second first save
+      {1, true, 2},   {2, true, 3},   {3, true, 4},
+      {2, false, "stale_window"},                  // a window behind the row
+      {5, false, "stale_window"}, {-1, false, "stale_window"},
+      {4, true, 5},
+  };
+  for (const auto& step : steps) {
+    auto out = save(step.version, workspace());
+    EXPECT_EQ(out.ok, step.ok) << "version " << step.version;
+    EXPECT_EQ(out.value, step.answer) << "version " << step.version;
+  }
+  EXPECT_EQ(h.call("load").value["version"], 5);
+}
+
+TEST_F(StoreTest, VersionOnAnOwnerWithoutARowCreatesNothing) {
+  EXPECT_EQ(save(5, workspace()).value, "stale_window");
+  EXPECT_EQ(h.call("load").value["version"], 0);
+  EXPECT_EQ(h.call("load").value["data"], nullptr);
+}
+
+TEST_F(StoreTest, ShapeCheckRefusesBeforeWriting) {
+  ASSERT_TRUE(save(0, workspace()).ok);
+  const Json bad[] = {
+      Json::array(), nullptr, "text",
+      {{"plans", Json::object()}, {"notes", Json::array()}, {"cursor", 1.5}},
+      {{"plans", Json::object()}, {"notes", Json::array()}, {"cursor", -1}},
+      {{"plans", Json::object()}, {"notes", Json::array()}, {"cursor", "3"}},
+      {{"plans", Json::object()}, {"notes", Json::array()}},
+      {{"plans", Json::array()}, {"notes", Json::array()}, {"cursor", 0}},
+      {{"plans", Json::object()}, {"notes", Json::object()}, {"cursor", 0}},
+  };
+  for (const auto& data : bad) {
+    auto out = save(1, data);
+    EXPECT_FALSE(out.ok) << data;
+    EXPECT_EQ(out.value, "invalid_snapshot") << data;
+  }
+  EXPECT_EQ(h.call("load").value["version"], 1);
+}
+
+TEST_F(StoreTest, CursorAcceptsTheWholeUnsignedRange) {
+  Json data = workspace();
+  data["cursor"] = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_TRUE(save(0, data).ok);
+}
+
+TEST_F(StoreTest, PayloadIsCompactWithMembersInByteOrder) {
+  Json data = Json::parse(R"({"notes":[{"z":1,"a":{"y":2,"B":3}}],"plans":{"é":1,"Z":2,"a":3},"cursor":0,"x":1.25})");
+  ASSERT_TRUE(save(0, data).ok);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h.records().state.db, "SELECT payload FROM calendars WHERE owner='local'", -1, &s, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  std::string payload(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  EXPECT_EQ(payload, R"({"cursor":0,"notes":[{"a":{"B":3,"y":2},"z":1}],"plans":{"Z":2,"a":3,"é":1},"x":1.25})");
+  EXPECT_EQ(h.call("load").value["data"], data);
+}
+
+TEST_F(StoreTest, PayloadEditedIntoNonJsonIsReportedAndRepairedBySave) {
+  ASSERT_TRUE(save(0, workspace()).ok);
+  ASSERT_EQ(sqlite3_exec(h.records().state.db, "UPDATE calendars SET payload='{broken' WHERE owner='local'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  auto loaded = h.call("load");
+  EXPECT_FALSE(loaded.ok);
+  EXPECT_EQ(loaded.value, "invalid_storage");
+  EXPECT_EQ(save(1, workspace(9)).value, 2);
+  EXPECT_EQ(h.call("load").value["data"]["cursor"], 9);
+}
+
+TEST_F(StoreTest, OwnerOtherThanTheCurrentOneIsRefused) {
+  EXPECT_EQ(save(0, workspace(), "someone").value, "account_changed");
+  {
+    std::lock_guard guard(h.records().state.session_lock);
+    h.records().state.session = Session{"acct-1", "token", std::string("a@example.test")};
+  }
+  EXPECT_EQ(save(0, workspace(), "local").value, "account_changed");
+  EXPECT_EQ(save(0, workspace(), "acct-1").value, 1);
+  auto loaded = h.call("load").value;
+  EXPECT_EQ(loaded["owner"], "acct-1");
+  EXPECT_EQ(loaded["email"], "a@example.test");
+  EXPECT_EQ(loaded["version"], 1);
+}
+
+// Two connections on one file: a held write lock answers "busy" after the 4 s busy timeout,
+// and a second window's save behind the row answers "stale_window".
+TEST_F(StoreTest, SecondConnectionOnTheSameFile) {
+  ASSERT_TRUE(save(0, workspace()).ok);
+  Harness other(options());
+  EXPECT_EQ(other.call("save", {{"owner", "local"}, {"version", 0}, {"data", workspace()}}).value, "stale_window");
+  ASSERT_EQ(other.call("save", {{"owner", "local"}, {"version", 1}, {"data", workspace(1)}}).value, 2);
+  EXPECT_EQ(save(1, workspace(2)).value, "stale_window");
+
+  ASSERT_EQ(sqlite3_exec(other.records().state.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(save(2, workspace(3)).value, "busy");
+  ASSERT_EQ(sqlite3_exec(other.records().state.db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(save(2, workspace(3)).value, 3);
+}
+
+TEST(StoreSmokeMode, InMemoryStoreReportsSmoke) {
+  SetupOptions o;
+  o.smoke = true;
+  o.watchdog = std::chrono::hours(1);
+  Harness h(o);
+  auto loaded = h.call("load");
+  EXPECT_EQ(loaded.value["smoke"], true);
+  EXPECT_EQ(loaded.value["owner"], "local");
+  EXPECT_EQ(h.call("save", {{"owner", "local"}, {"version", 0}, {"data", workspace()}}).value, 1);
+}
+
+}  // namespace
+}  // namespace mirabont::testing

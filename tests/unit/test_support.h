@@ -1,0 +1,64 @@
+#pragma once
+// Shared fixtures of the native tests: temporary folders and a dispatcher with real records.
+#include <glib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "main/dispatcher.h"
+#include "main/setup.h"
+#include "platform/task_runtime.h"
+
+namespace mirabont::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Captures what commands ask of the application.
+class RecordingApp final : public platform::AppHandle {
+ public:
+  void request_exit(int code) override { exit_codes.push_back(code); }
+  void send_channel(const std::string& channel, const platform::Json& message) override {
+    channel_messages.emplace_back(channel, message);
+  }
+  std::vector<int> exit_codes;
+  std::vector<std::pair<std::string, platform::Json>> channel_messages;
+};
+
+struct Outcome {
+  bool dispatched = false;
+  bool answered = false;
+  bool ok = false;
+  platform::Json value;
+};
+
+// A set-up program on a data directory, with calls answered synchronously on this thread.
+class Harness {
+ public:
+  explicit Harness(SetupOptions options);
+  Outcome call(const std::string& name, const platform::Json& args = platform::Json::object(), bool args_valid = true);
+  SharedRecords& records() { return *records_; }
+  RecordingApp app;
+
+ private:
+  std::unique_ptr<SharedRecords> records_;
+  platform::TaskRuntime tasks_;
+  std::unique_ptr<CommandContext> context_;
+};
+
+// Output and exit status of a program run to its end.
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out, err;
+};
+ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = "");
+
+}  // namespace mirabont::testing
