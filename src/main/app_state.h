@@ -11,6 +11,7 @@
 #include <string>
 
 #include "main/session.h"
+#include "main/settings.h"
 #include "platform/credential_store.h"
 #include "platform/http_client.h"
 
@@ -24,6 +25,7 @@ struct AppState {
   std::optional<Session> session;
   bool smoke = false;
   std::shared_ptr<platform::CredentialStore> credentials;
+  Settings settings;
 
   ~AppState();
 };

@@ -32,6 +32,7 @@ SetupResult setup_app(const SetupOptions& options) {
   auto records = std::make_unique<SharedRecords>();
   AppState& state = records->state;
   state.smoke = options.smoke;
+  state.settings = options.settings;
   state.credentials = options.credentials ? options.credentials : std::make_shared<platform::NoCredentialStore>();
 
   std::string path = ":memory:";

@@ -28,6 +28,7 @@ struct SetupOptions {
   std::chrono::milliseconds watchdog{45'000};
   std::shared_ptr<platform::CredentialStore> credentials;  // none: a store that holds nothing
   platform::HttpSettings http;
+  Settings settings;
 };
 
 struct SharedRecords {

@@ -1,0 +1,43 @@
+#include "platform/browser.h"
+
+#include <glib.h>
+
+#include <mutex>
+
+namespace mirabont::platform {
+namespace {
+
+std::mutex g_lock;
+Opener g_opener;
+
+bool xdg_open(const std::string& target) {
+  const char* argv[] = {"xdg-open", target.c_str(), nullptr};
+  GError* error = nullptr;
+  bool started = g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                        G_SPAWN_STDERR_TO_DEV_NULL),
+                               nullptr, nullptr, nullptr, &error);
+  g_clear_error(&error);
+  return started;
+}
+
+bool open_target(const std::string& target) {
+  Opener opener;
+  {
+    std::lock_guard guard(g_lock);
+    opener = g_opener;
+  }
+  return opener ? opener(target) : xdg_open(target);
+}
+
+}  // namespace
+
+bool open_in_browser(const std::string& url) { return open_target(url); }
+bool open_file(const std::string& path) { return open_target(path); }
+
+void set_opener_for_tests(Opener opener) {
+  std::lock_guard guard(g_lock);
+  g_opener = std::move(opener);
+}
+
+}  // namespace mirabont::platform
