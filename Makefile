@@ -2,9 +2,10 @@
 # Each target installs what is missing first (tools/install-deps is quick when nothing is).
 BUILD ?= build
 ASAN_BUILD ?= build/asan
+FUZZ_BUILD ?= build/fuzz
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-native test-asan bench clean
+.PHONY: all deps configure build run test test-native test-asan test-fuzz fuzz bench clean
 
 all: build
 
@@ -31,7 +32,17 @@ test-asan: build $(ASAN_BUILD)/build.ninja
 test-native: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 900
 
-test: test-native test-asan
+$(FUZZ_BUILD)/build.ninja: | build
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRABONT_FUZZ=ON \
+	  -DMIRABONT_WEB_DIST=$(abspath $(BUILD))/web-dist
+
+fuzz: build $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+test-fuzz: fuzz
+	ctest --test-dir $(FUZZ_BUILD) -j $(JOBS) --output-on-failure
+
+test: test-native test-asan test-fuzz
 
 bench: build
 	bash bench/run-all.sh $(BUILD)
