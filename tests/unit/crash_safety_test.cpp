@@ -84,12 +84,16 @@ TEST(CrashSafety, KilledMidSaveKeepsTheLastAcceptedVersionOrTheNext) {
 
   for (int round = 0; round < kKills; ++round) {
     Child c = start_console(data);
+    char line[65536];
+    // The kill is armed once the console answers, so that it lands among the saves.
+    std::fputs("{\"id\":\"ready\",\"cmd\":\"load\",\"args\":{}}\n", c.to);
+    std::fflush(c.to);
+    ASSERT_TRUE(std::fgets(line, sizeof line, c.from)) << "the console did not start";
     std::uniform_int_distribution<int> delay_ms(5, 120);
     std::thread killer([pid = c.pid, ms = delay_ms(random)] {
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       kill(pid, SIGKILL);
     });
-    char line[65536];
     std::int64_t version = accepted;
     for (int id = 0;; ++id) {
       Json call = {{"id", id}, {"cmd", "save"}, {"args", {{"owner", "local"}, {"version", version}, {"data", payload_for(version + 1)}}}};

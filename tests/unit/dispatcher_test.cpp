@@ -49,6 +49,8 @@ struct DecodeCase {
   Json value;  // what the decoder produced, when accepted
 };
 
+void PrintTo(const std::pair<std::string, DecodeCase>& p, std::ostream* os) { *os << p.first << " " << p.second.what; }
+
 class ArgDecoding : public ::testing::TestWithParam<std::pair<std::string, DecodeCase>> {};
 
 platform::BridgeCall make_call(const DecodeCase& c, std::shared_ptr<Outcome> out) {
