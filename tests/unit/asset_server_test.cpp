@@ -69,7 +69,8 @@ TEST(AssetServing, PageCarriesThePolicyWithBothScriptHashesAndTheNonce) {
   const std::string& csp = page->csp;
   std::string script_src = "script-src 'self' " + hash_source(*smoke_js) + " " + hash_source(*main_js) + " 'nonce-Zm9vYmFy'";
   EXPECT_NE(csp.find(script_src), std::string::npos) << csp;
-  EXPECT_NE(csp.find("style-src 'self' 'unsafe-inline' 'nonce-Zm9vYmFy'"), std::string::npos) << csp;
+  // A nonce in style-src would switch off its 'unsafe-inline'.
+  EXPECT_NE(csp.find("style-src 'self' 'unsafe-inline';"), std::string::npos) << csp;
   EXPECT_EQ(csp.find("default-src 'self'; connect-src ipc: http://ipc.localhost; img-src 'self' data:"), 0u) << csp;
   EXPECT_NE(csp.find("object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'"), std::string::npos);
 

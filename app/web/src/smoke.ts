@@ -9,6 +9,8 @@ export async function smoke(invoke: Invoke): Promise<string | null> {
     if (!ok) failures.push(message);
   };
   try {
+    // The page's inline styles must survive the policy the shell adds to every page.
+    check(document.body.style.backgroundColor !== '', 'Inline styles are blocked');
     const first = (await invoke('load')) as BootRecord;
     check(first.smoke === true && first.owner === 'local', 'Expected the smoke-test profile');
     check(first.version === 0 && first.data === null, 'Expected an empty store');
