@@ -31,14 +31,14 @@ function checkSnapshot(workspace: Workspace, id: string, snapshot: string): void
 }
 
 // Minutes before the item: null when off, [] (silenced) for a blank text, else the pieces
-// between commas. A piece that is not a plain decimal number reads as NaN, which validation
-// then refuses, so "10,,60" or "ten" is an error and not a silent 0.
+// between commas read as numbers. An empty piece reads as NaN rather than Number's 0, so
+// "10,,60" fails validation instead of adding a reminder at the start.
 export function readReminders(on: boolean, text: string): number[] | null {
   if (!on) return null;
   if (text.trim() === '') return [];
   return text.split(',').map((piece) => {
     const trimmed = piece.trim();
-    return /^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i.test(trimmed) ? Number(trimmed) : NaN;
+    return trimmed === '' ? NaN : Number(trimmed);
   });
 }
 

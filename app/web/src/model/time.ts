@@ -54,10 +54,13 @@ export function readUtcLocalText(text: string): number {
   return utcInstant(y, mo, d, h, mi);
 }
 
-// A YYYY-MM-DDTHH:MM text read as a device-local date-time, or NaN when it has another form.
+// A YYYY-MM-DDTHH:MM text read as a device-local date-time, or NaN when it has another form or
+// names no real calendar position (2023-02-30, 24:00): Date would roll those over silently.
 export function readDeviceLocalText(text: string): number {
   const match = LOCAL_TEXT.exec(text);
   if (!match) return NaN;
+  const asUtc = readUtcLocalText(text);
+  if (`${dateOf(asUtc)}T${new Date(asUtc).toISOString().slice(11, 16)}` !== text) return NaN;
   const [, y, mo, d, h, mi] = match.map(Number) as [number, number, number, number, number, number];
   const date = new Date(0);
   date.setFullYear(y, mo - 1, d);

@@ -70,6 +70,8 @@ describe('fromLocalText', () => {
     ['', 'Europe/Berlin'],
     ['', ''],
     ['garbage', ''],
+    ['2023-02-30T10:00', ''], // no such date on the device either
+    ['2024-01-01T24:00', ''],
   ])('refuses %j in %j', (text, zone) => {
     expect(() => fromLocalText(text, zone)).toThrow('invalid_date');
   });
