@@ -103,20 +103,20 @@ describe('documentToText', () => {
 });
 
 describe('isAllowedLink', () => {
-  it.each([
-    ['https://example.test/path?q=1', true],
-    ['HTTP://EXAMPLE.TEST', true],
-    ['ftp://example.test', false],
-    ['mailto:someone@example.test', false],
-    ['https://exa mple.test', false],
-    ['https://user:secret@example.test', false],
-    ['https://user@example.test', false],
-    ['https://', false],
-    [`https://example.test/${'a'.repeat(2027)}`, true], // 2048 characters
-    [`https://example.test/${'a'.repeat(2028)}`, false],
-    ['https://example.test/\u0000', false],
-    [42, false],
-  ])('%.40s → %s', (value, expected) => {
+  it.each<[string, unknown, boolean]>([
+    ['an https address', 'https://example.test/path?q=1', true],
+    ['a scheme in capitals', 'HTTP://EXAMPLE.TEST', true],
+    ['another scheme', 'ftp://example.test', false],
+    ['a mail address', 'mailto:someone@example.test', false],
+    ['a space', 'https://exa mple.test', false],
+    ['a user name and password', 'https://user:secret@example.test', false],
+    ['a user name', 'https://user@example.test', false],
+    ['no host', 'https://', false],
+    ['2048 characters', `https://example.test/${'a'.repeat(2027)}`, true],
+    ['2049 characters', `https://example.test/${'a'.repeat(2028)}`, false],
+    ['a control character', 'https://example.test/\u0000', false],
+    ['a number', 42, false],
+  ])('%s → %s', (_name, value, expected) => {
     expect(isAllowedLink(value)).toBe(expected);
   });
 });
