@@ -1,0 +1,11 @@
+// The message table of every supported language. The tables are compiled into the page's
+// main module; nothing is fetched at run time.
+import type { MessageTable } from '../keys';
+import type { LanguageCode } from '../languages';
+import { en } from './en';
+import { ko } from './ko';
+
+export const messageTables: Readonly<Partial<Record<LanguageCode, MessageTable>>> = {
+  en,
+  ko,
+};
