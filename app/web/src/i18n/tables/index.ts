@@ -3,9 +3,15 @@
 import type { MessageTable } from '../keys';
 import type { LanguageCode } from '../languages';
 import { en } from './en';
+import { ja } from './ja';
 import { ko } from './ko';
+import { zhHans } from './zh-Hans';
+import { zhHant } from './zh-Hant';
 
 export const messageTables: Readonly<Partial<Record<LanguageCode, MessageTable>>> = {
   en,
   ko,
+  ja,
+  'zh-Hans': zhHans,
+  'zh-Hant': zhHant,
 };
