@@ -2,7 +2,12 @@
 // main module; nothing is fetched at run time.
 import type { MessageTable } from '../keys';
 import type { LanguageCode } from '../languages';
+import { ar } from './ar';
+import { de } from './de';
 import { en } from './en';
+import { es } from './es';
+import { es419 } from './es-419';
+import { fr } from './fr';
 import { ja } from './ja';
 import { ko } from './ko';
 import { zhHans } from './zh-Hans';
@@ -14,4 +19,9 @@ export const messageTables: Readonly<Partial<Record<LanguageCode, MessageTable>>
   ja,
   'zh-Hans': zhHans,
   'zh-Hant': zhHant,
+  ar,
+  de,
+  es,
+  'es-419': es419,
+  fr,
 };
