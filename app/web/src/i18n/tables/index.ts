@@ -8,8 +8,13 @@ import { en } from './en';
 import { es } from './es';
 import { es419 } from './es-419';
 import { fr } from './fr';
+import { hi } from './hi';
+import { id } from './id';
+import { it } from './it';
 import { ja } from './ja';
 import { ko } from './ko';
+import { nl } from './nl';
+import { pl } from './pl';
 import { zhHans } from './zh-Hans';
 import { zhHant } from './zh-Hant';
 
@@ -24,4 +29,9 @@ export const messageTables: Readonly<Partial<Record<LanguageCode, MessageTable>>
   es,
   'es-419': es419,
   fr,
+  hi,
+  id,
+  it,
+  nl,
+  pl,
 };
