@@ -17,7 +17,7 @@ void command_capture(const CommandContext& context, platform::BridgeCall& call) 
     if (mic.flag) return call.answer->reject("busy");
     mic.flag = stop;
   }
-  context.tasks.spawn_blocking([&mic, stop, answer = call.answer] {
+  auto record = [&mic, stop, answer = call.answer] {
     std::variant<audio::Recording, std::string> outcome = std::string("recording_failed");
     try {
       outcome = audio::record_microphone(*mic.input, stop);
@@ -30,7 +30,15 @@ void command_capture(const CommandContext& context, platform::BridgeCall& call) 
     }
     if (auto* recording = std::get_if<audio::Recording>(&outcome)) return answer->resolve(std::move(recording->base64));
     answer->reject(std::get<std::string>(outcome));
-  });
+  };
+  try {
+    context.tasks.spawn_blocking(std::move(record));
+  } catch (...) {
+    // No thread for the recording: free the slot rather than answer "busy" for ever.
+    std::lock_guard guard(mic.lock);
+    mic.flag.reset();
+    call.answer->reject("recording_failed");
+  }
 }
 
 void command_stop_capture(const CommandContext& context, platform::BridgeCall& call) {

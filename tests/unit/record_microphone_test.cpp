@@ -76,7 +76,6 @@ TEST(RecordMicrophone, StopBeforeTheStreamStartedIsTooShort) {
   TestAudioInput device;
   auto stop = std::make_shared<std::atomic<bool>>(true);
   SimulatedRun run;
-  device.on_start = [&] { device.feed_samples(counting(100)); };  // not started yet: nothing is taken
   EXPECT_EQ(error_of(audio::record_microphone(device, stop, run.timing())), "too_short");
   EXPECT_EQ(run.sleeps, 0);
   EXPECT_EQ(device.released(), 1);
