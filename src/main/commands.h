@@ -4,8 +4,10 @@
 
 namespace mirabont {
 
+void command_capture(const CommandContext& context, platform::BridgeCall& call);
 void command_load(const CommandContext& context, platform::BridgeCall& call);
 void command_save(const CommandContext& context, platform::BridgeCall& call);
 void command_smoke_finish(const CommandContext& context, platform::BridgeCall& call);
+void command_stop_capture(const CommandContext& context, platform::BridgeCall& call);
 
 }  // namespace mirabont
