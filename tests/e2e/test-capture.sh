@@ -112,7 +112,7 @@ for format in u8 s24le s24-32le s16be s32be float32be alaw ulaw; do
   module=$(pactl load-module module-null-sink sink_name=ci_odd format="$format" rate=48000 channels=2)
   pactl set-default-source ci_odd.monitor
   echo '{"id":3,"cmd":"capture","args":{}}' | timeout 60 "$console" --data-dir "$work/data" >"$work/odd.out"
-  grep -qx '{"err":"unsupported_microphone","id":3}' "$work/odd.out" || fail "$format answered $(cat "$work/odd.out")"
+  grep -qx '{"id":3,"err":"unsupported_microphone"}' "$work/odd.out" || fail "$format answered $(cat "$work/odd.out")"
   pactl unload-module "$module"
 done
 
@@ -123,11 +123,11 @@ pactl set-default-source ci_sine
   wait_for_recording
   pactl unload-module module-sine-source
 } | timeout 60 "$console" --data-dir "$work/data" >"$work/unplug.out"
-grep -qx '{"err":"microphone_disconnected","id":4}' "$work/unplug.out" ||
+grep -qx '{"id":4,"err":"microphone_disconnected"}' "$work/unplug.out" ||
   fail "unplugging answered $(cat "$work/unplug.out")"
 
 # 5. No source at all.
 [[ -z $(pactl list short sources) ]] || fail "a source is still loaded"
 echo '{"id":5,"cmd":"capture","args":{}}' | timeout 60 "$console" --data-dir "$work/data" >"$work/none.out"
-grep -qx '{"err":"no_microphone","id":5}' "$work/none.out" || fail "with no source: $(cat "$work/none.out")"
+grep -qx '{"id":5,"err":"no_microphone"}' "$work/none.out" || fail "with no source: $(cat "$work/none.out")"
 echo "capture e2e passed"
