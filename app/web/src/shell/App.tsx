@@ -4,6 +4,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { invoke as bridgeInvoke, type Invoke } from '../bridge';
 import type { BootRecord } from '../boot';
 import { applyDocumentLanguage, deviceLanguages, storeChoice, translate, type LanguageCode, type MessageParams } from '../i18n';
+import { accountAction, type AccountActionName, type AccountFields } from '../account/account-action';
+import { AccountPanel } from '../account/AccountPanel';
 import { openWorkspace, referenceZone, setLanguage, type Workspace } from '../model';
 import { createBusyRunner, createCommitChain, type CommitChain } from './commits';
 import { errorMessage, usageReason } from './errors';
@@ -75,6 +77,18 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const dialogRef = useRef<HTMLDialogElement>(null);
   const panelOpenRef = useRef(false);
   panelOpenRef.current = panelOpen;
+  const busyRef = useRef(false);
+  busyRef.current = busy;
+
+  const [accountFields, setAccountFieldsState] = useState<AccountFields>({ email: '', code: '', challenge: '' });
+  const accountFieldsRef = useRef(accountFields);
+  accountFieldsRef.current = accountFields;
+  const setAccountFields = useCallback((change: Partial<AccountFields>) => {
+    accountFieldsRef.current = { ...accountFieldsRef.current, ...change };
+    setAccountFieldsState(accountFieldsRef.current);
+  }, []);
+  const [browserSignIn, setBrowserSignIn] = useState(false);
+  const [timeZoneField, setTimeZoneField] = useState('');
 
   const [storedLanguage, setStoredLanguage] = useState(() => readStoredLanguage(smoke, localStore()));
   const [device, setDevice] = useState<readonly string[]>(() =>
@@ -120,7 +134,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       setPanelMessage('');
       setConfirmRequest(null);
       setPanelKind(kind);
-      if (kind === 'phone' && bootRef.current.owner === 'local') track('auth_view');
+      if (kind === 'phone') {
+        setTimeZoneField(referenceZone(chain.state().workspace));
+        if (bootRef.current.owner === 'local') track('auth_view');
+      }
       const dialog = dialogRef.current;
       if (dialog && !dialog.open) dialog.showModal?.();
       setPanelOpen(true);
@@ -129,7 +146,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         if (current?.open && current.dataset.kind === kind) current.querySelector<HTMLElement>(focusSelector)?.focus();
       });
     },
-    [endEditorTracking, track],
+    [endEditorTracking, track, chain],
   );
 
   const closePanel = useCallback(() => dialogRef.current?.close(), []);
@@ -172,12 +189,14 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     finishEditorTracking: () => {
       trackingKind.current = null;
     },
-    replaceBoot: (next) => {
+    replaceBoot: async (next) => {
       const reopened = openWorkspace(next.data);
+      bootRef.current = next;
       setBoot(next);
       chain.reset(reopened.workspace, next.version);
-      setTab('calendar');
+      if (reopened.needsSave) await chain.commit(() => true);
     },
+    setPanelMessage,
     // The sync engine connects here; until it does, there is nothing to run.
     startSync: () => undefined,
   };
@@ -251,6 +270,31 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       services.startSync(false);
     });
 
+  const runAccount = (action: AccountActionName) =>
+    void accountAction(
+      {
+        busy: () => busyRef.current,
+        syncing: () => syncing,
+        locale: () => locale,
+        fields: () => accountFieldsRef.current,
+        setFields: setAccountFields,
+        setBrowserSignIn,
+        runBusy,
+        track,
+        usageReason,
+        saveChainTail: () => chain.tail(),
+        request: (name, body) => services.request(name, body),
+        load: async () => (await invoke('load')) as BootRecord,
+        replaceBoot: services.replaceBoot,
+        resetWallet: () => undefined,
+        refreshWallet: () => undefined,
+        clearAccountState: () => setTab('calendar'),
+        setPanelMessage,
+        startSync: () => services.startSync(false),
+      },
+      action,
+    );
+
   const wall = zonedNow(now, referenceZone(workspace));
 
   return (
@@ -278,7 +322,19 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         confirm={confirmRequest}
         onConfirmDone={() => setConfirmRequest(null)}
         onClosed={onDialogClosed}
-      />
+      >
+        {panelKind === 'phone' ? (
+          <AccountPanel
+            fields={accountFields}
+            setFields={setAccountFields}
+            browserSignIn={browserSignIn}
+            run={runAccount}
+            timeZoneField={timeZoneField}
+            setTimeZoneField={setTimeZoneField}
+            showBackup={!confirmRequest}
+          />
+        ) : undefined}
+      </Panel>
     </ShellContext.Provider>
   );
 }

@@ -1,7 +1,7 @@
 // The one modal panel: its heading by kind, the message line, the stale line, and one body.
 // The bodies belong to the screens that fill them; a confirm request replaces the body.
 import { X } from 'lucide-preact';
-import type { Ref } from 'preact';
+import type { ComponentChildren, Ref } from 'preact';
 import { useShell, type ConfirmRequest, type PanelKind } from './services';
 
 const HEADINGS: Record<PanelKind, string> = {
@@ -23,6 +23,7 @@ export function Panel(props: {
   heading?: string;
   onConfirmDone: () => void;
   onClosed: () => void;
+  children?: ComponentChildren;
 }) {
   const shell = useShell();
   const { t, busy, syncing } = shell;
@@ -71,7 +72,7 @@ export function Panel(props: {
           </div>
         </div>
       ) : (
-        <div class={`panel-body panel-${props.kind}`} data-place={props.kind} />
+        (props.children ?? <div class={`panel-body panel-${props.kind}`} data-place={props.kind} />)
       )}
     </dialog>
   );

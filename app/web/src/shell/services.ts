@@ -42,7 +42,8 @@ export interface ShellServices {
   // The editor's own save ends tracking without `editor_cancel`.
   finishEditorTracking: () => void;
   // Replaces the boot record (sign-in, sign-out); the workspace follows it.
-  replaceBoot: (boot: BootRecord) => void;
+  replaceBoot: (boot: BootRecord) => Promise<void>;
+  setPanelMessage: (text: string) => void;
   startSync: (manual: boolean) => void;
 }
 

@@ -1,0 +1,35 @@
+// The `phone` panel: the sign-in or account body, then the backup section's place and the
+// reference time zone.
+import { useShell } from '../shell/services';
+import type { AccountActionName, AccountFields } from './account-action';
+import { AccountBody } from './AccountBody';
+import { SignInBody } from './SignInBody';
+import { TimeZoneForm } from './TimeZoneForm';
+
+export function AccountPanel(props: {
+  fields: AccountFields;
+  setFields: (change: Partial<AccountFields>) => void;
+  browserSignIn: boolean;
+  run: (action: AccountActionName) => void;
+  timeZoneField: string;
+  setTimeZoneField: (value: string) => void;
+  showBackup: boolean;
+}) {
+  const { t, boot } = useShell();
+  return (
+    <div class="panel-body panel-phone">
+      {boot.owner === 'local' ? (
+        <SignInBody fields={props.fields} setFields={props.setFields} browserSignIn={props.browserSignIn} run={props.run} />
+      ) : (
+        <AccountBody run={props.run} />
+      )}
+      {props.showBackup && (
+        <section class="backup">
+          <h3>{t('Backup & restore')}</h3>
+          <div class="backup-place" data-place="backup" />
+          <TimeZoneForm value={props.timeZoneField} onInput={props.setTimeZoneField} />
+        </section>
+      )}
+    </div>
+  );
+}
