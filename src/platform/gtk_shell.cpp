@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -30,10 +31,11 @@ class GtkShell final : public Shell, public AppHandle {
     return exit_code_;
   }
 
+  // The code is kept at once, so that it holds however the loop ends afterwards.
   void request_exit(int code) override {
-    post_to_main([this, code] {
-      exit_code_ = code;
-      exit_requested_ = true;
+    exit_code_ = code;
+    exit_requested_ = true;
+    post_to_main([] {
       if (gtk_main_level() > 0) gtk_main_quit();
     });
   }
@@ -208,8 +210,8 @@ class GtkShell final : public Shell, public AppHandle {
   ShellPieces pieces_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
-  int exit_code_ = 0;
-  bool exit_requested_ = false;
+  std::atomic<int> exit_code_{0};
+  std::atomic<bool> exit_requested_{false};
 };
 
 }  // namespace

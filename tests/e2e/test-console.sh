@@ -22,7 +22,7 @@ grep -q '"smoke":true' "$work/out" || fail "load in smoke mode: $(cat "$work/out
 
 # Watchdog: input stays open and nothing finishes the run.
 set +e
-(sleep 20) | timeout 30 "$build/bridge-console" --smoke --watchdog-ms 300 >/dev/null 2>&1
+timeout 30 "$build/bridge-console" --smoke --watchdog-ms 300 < <(sleep 20) >/dev/null 2>&1
 code=$?
 set -e
 [[ $code -eq 3 ]] || fail "watchdog exit code $code, not 3"

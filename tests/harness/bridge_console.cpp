@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,7 +22,7 @@ using mirabont::platform::Json;
 namespace {
 
 GMainLoop* g_loop = nullptr;
-int g_exit_code = 0;
+std::atomic<int> g_exit_code{0};
 int g_pending = 0;
 bool g_input_done = false;
 
@@ -39,11 +40,10 @@ void maybe_finish() {
 
 class ConsoleApp final : public mirabont::platform::AppHandle {
  public:
+  // The code is kept at once: the end of input may quit the loop before the posted quit runs.
   void request_exit(int code) override {
-    mirabont::platform::post_to_main([code] {
-      g_exit_code = code;
-      g_main_loop_quit(g_loop);
-    });
+    g_exit_code = code;
+    mirabont::platform::post_to_main([] { g_main_loop_quit(g_loop); });
   }
   void send_channel(const std::string& channel, const Json& message) override {
     mirabont::platform::post_to_main([channel, message] { print_line({{"channel", channel}, {"message", nlohmann::ordered_json::parse(message.dump())}}); });
@@ -117,5 +117,5 @@ int main(int argc, char** argv) {
 
   g_main_loop_run(g_loop);
   std::fflush(stdout);
-  std::_Exit(g_exit_code);
+  std::_Exit(g_exit_code.load());
 }

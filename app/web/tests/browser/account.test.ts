@@ -138,3 +138,35 @@ describe('account panel', () => {
     await run.close();
   });
 });
+
+describe('reference time zone', () => {
+  it('saves a valid zone, refuses an unknown one, and an empty field returns to the device zone', async () => {
+    const service = accountService();
+    const run = await openPage(service.handler);
+    const page = run.page;
+    await page.click('button.sync');
+    const save = '.time-zone button[type=submit]';
+    expect(await page.isDisabled(save)).toBe(true);
+    await page.fill('.time-zone input', 'Asia/Kathmandu');
+    await page.click(save);
+    await expect
+      .poll(() => {
+        const plans = (service.rows.get('local')?.data as { plans: Record<string, { value: { kind: string; timeZone?: string } }> } | undefined)?.plans ?? {};
+        return Object.values(plans).find((entry) => entry.value.kind === 'settings')?.value.timeZone;
+      })
+      .toBe('Asia/Kathmandu');
+    expect(await page.isDisabled(save)).toBe(true);
+
+    const version = service.rows.get('local')!.version;
+    await page.fill('.time-zone input', 'Mars/Olympus');
+    await page.click(save);
+    await page.waitForSelector('dialog .alert');
+    expect(await page.textContent('dialog .alert')).toBe('Could not complete. Check your connection and input.');
+    expect(service.rows.get('local')!.version).toBe(version);
+
+    await page.fill('.time-zone input', '');
+    await page.click(save);
+    await expect.poll(() => service.rows.get('local')!.version).toBe(version + 1);
+    await run.close();
+  });
+});
