@@ -235,7 +235,7 @@ export const ja: MessageTable = {
   'Link URL': 'リンクの URL',
   'Link': 'リンク',
   'Insert link': 'リンクを挿入',
-  'Enter a web address.': 'Web アドレスを入力してください。',
+  'Enter a web address.': 'ウェブアドレスを入力してください。',
   'Photo': '写真',
   'File': 'ファイル',
   'Undo': '取り消す',
