@@ -50,6 +50,10 @@ describe('the message tables', () => {
     for (const key of messageKeys) expect(messageTables.en[key]).toBe(key);
   });
 
+  it('keeps the Korean wording that the smoke run looks for', () => {
+    expect(messageTables.ko['New Note']).toBe('새 메모');
+  });
+
   it('uses only the placeholder names the page fills', () => {
     const names = new Set(messageKeys.flatMap(placeholders));
     expect([...names].sort()).toEqual(['accountLimit', 'count', 'fileLimit', 'name', 'percent', 'version']);

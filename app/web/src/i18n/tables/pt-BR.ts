@@ -41,7 +41,7 @@ export const ptBR: MessageTable = {
   'Schedule updated.': 'Agenda atualizada.',
   'Task order saved.': 'Ordem das tarefas salva.',
   'Done': 'Concluído',
-  'Open': 'Abrir',
+  'Open': 'Em aberto',
   'Preferences': 'Preferências',
   'Check microphone access and try a longer recording.': 'Verifique o acesso ao microfone e tente uma gravação mais longa.',
   'No speech detected.': 'Nenhuma fala detectada.',

@@ -41,7 +41,7 @@ export const th: MessageTable = {
   'Schedule updated.': 'อัปเดตกำหนดการแล้ว',
   'Task order saved.': 'บันทึกลำดับสิ่งที่ต้องทำแล้ว',
   'Done': 'เสร็จแล้ว',
-  'Open': 'เปิด',
+  'Open': 'ยังไม่เสร็จ',
   'Preferences': 'การตั้งค่า',
   'Check microphone access and try a longer recording.': 'ตรวจสอบสิทธิ์เข้าถึงไมโครโฟน แล้วลองบันทึกเสียงให้นานขึ้น',
   'No speech detected.': 'ไม่พบเสียงพูด',

@@ -41,7 +41,7 @@ export const zhHans: MessageTable = {
   'Schedule updated.': '日程已更新。',
   'Task order saved.': '任务顺序已保存。',
   'Done': '完成',
-  'Open': '打开',
+  'Open': '未完成',
   'Preferences': '偏好设置',
   'Check microphone access and try a longer recording.': '请检查麦克风权限，并尝试录制更长的音频。',
   'No speech detected.': '未检测到语音。',

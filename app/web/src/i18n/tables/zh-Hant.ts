@@ -41,7 +41,7 @@ export const zhHant: MessageTable = {
   'Schedule updated.': '行程已更新。',
   'Task order saved.': '已儲存待辦事項順序。',
   'Done': '完成',
-  'Open': '開啟',
+  'Open': '未完成',
   'Preferences': '偏好設定',
   'Check microphone access and try a longer recording.': '請檢查麥克風存取權限，並試著錄久一點。',
   'No speech detected.': '未偵測到語音。',
