@@ -136,8 +136,8 @@ export const zhHans: MessageTable = {
   'Week': '周',
   'Month': '月',
   'List': '列表',
-  'Previous': '上一页',
-  'Next': '下一页',
+  'Previous': '上一时段',
+  'Next': '下一时段',
   'Today': '今天',
   'No events on this day.': '这一天没有日程。',
   // Language, more sign-in, counters and repetition

@@ -136,8 +136,8 @@ export const zhHant: MessageTable = {
   'Week': '週',
   'Month': '月',
   'List': '清單',
-  'Previous': '上一頁',
-  'Next': '下一頁',
+  'Previous': '上一個時段',
+  'Next': '下一個時段',
   'Today': '今天',
   'No events on this day.': '這天沒有活動。',
   // Language, more sign-in, counters and repetition
