@@ -75,6 +75,7 @@ const sameAsEnglish: Partial<Record<LanguageCode, string[]>> = {
 // Latin letters in a table written in another script are only the names and abbreviations that
 // stay as they are.
 const keptTerms = new Set(['Mirabont', 'Halvoreth', 'Google', 'Apple', 'PDF', 'MiB', 'URL', 'AI', 'PC']);
+const keptNames = ['Mirabont', 'Halvoreth', 'Google', 'Apple', 'PDF', 'MiB'];
 const otherScripts: LanguageCode[] = ['ko', 'ja', 'zh-Hans', 'zh-Hant', 'ar', 'hi', 'ru', 'uk', 'th'];
 
 describe('the translations', () => {
@@ -96,7 +97,7 @@ describe('the translations', () => {
 
   it.each(translated)('%s keeps the names that are never translated', (code) => {
     const lost = messageKeys.filter((key) =>
-      ['Mirabont', 'Halvoreth'].some((name) => key.includes(name) && !messageTables[code][key].includes(name)),
+      keptNames.some((name) => key.includes(name) && !messageTables[code][key].includes(name)),
     );
     expect(lost).toEqual([]);
   });

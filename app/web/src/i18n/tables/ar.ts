@@ -150,7 +150,7 @@ export const ar: MessageTable = {
   'Restored. {count} new items.': 'تمت الاستعادة. عناصر جديدة: {count}.',
   'Events today · {count}': 'أحداث اليوم · {count}',
   'Tasks left · {count}': 'المهام المتبقية · {count}',
-  'Never': 'أبدًا',
+  'Never': 'بدون تكرار',
   'Daily': 'يوميًا',
   'Weekly': 'أسبوعيًا',
   'Monthly': 'شهريًا',

@@ -174,10 +174,10 @@ export const nl: MessageTable = {
   'Mirabont will close when setup starts.': 'Mirabont wordt gesloten zodra de installatie begint.',
   'Try again': 'Opnieuw proberen',
   // Note PDF by e-mail
-  'Email PDF': 'Pdf e-mailen',
-  'PDF sent to your account email.': 'Pdf verstuurd naar het e-mailadres van je account.',
-  'Could not email the PDF. Try again.': 'Kan de pdf niet e-mailen. Probeer het opnieuw.',
-  'Sign in to email a PDF.': 'Log in om een pdf te e-mailen.',
+  'Email PDF': 'PDF e-mailen',
+  'PDF sent to your account email.': 'PDF verstuurd naar het e-mailadres van je account.',
+  'Could not email the PDF. Try again.': 'Kan de PDF niet e-mailen. Probeer het opnieuw.',
+  'Sign in to email a PDF.': 'Log in om een PDF te e-mailen.',
   // Plans and tokens
   'Plans': 'Abonnementen',
   'Free trial': 'Gratis proefperiode',
@@ -187,7 +187,7 @@ export const nl: MessageTable = {
   'Next token reset': 'Volgende tokenreset',
   'Subscription period ends': 'Abonnementsperiode eindigt',
   'Less than 20% of your tokens remain.': 'Je hebt nog minder dan 20% van je tokens.',
-  'Emailing a PDF requires a subscription.': 'Voor het e-mailen van een pdf heb je een abonnement nodig.',
+  'Emailing a PDF requires a subscription.': 'Voor het e-mailen van een PDF heb je een abonnement nodig.',
   'Subscribe on mobile': 'Abonneren op je telefoon',
   'Scan a code or open a store. In Mirabont, go to Settings → Subscription to see prices and subscribe.': 'Scan een code of open een winkel. Ga in Mirabont naar Instellingen → Abonnement om de prijzen te zien en je te abonneren.',
   'Use the same sign-in method on both devices to share your subscription and token balance.': 'Gebruik op beide apparaten dezelfde inlogmethode om je abonnement en tokensaldo te delen.',

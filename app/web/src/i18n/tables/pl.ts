@@ -62,7 +62,7 @@ export const pl: MessageTable = {
   'Pending · ': 'Oczekujące · ',
   'Connected': 'Połączono',
   'Completed': 'Ukończone',
-  'Reopen': 'Przywróć',
+  'Reopen': 'Oznacz jako nieukończone',
   'Complete': 'Ukończ',
   'No tasks here.': 'Brak zadań.',
   'No notes yet.': 'Nie ma jeszcze notatek.',

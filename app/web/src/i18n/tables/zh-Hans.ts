@@ -150,7 +150,7 @@ export const zhHans: MessageTable = {
   'Restored. {count} new items.': '已恢复。新增 {count} 个项目。',
   'Events today · {count}': '今日日程 · {count}',
   'Tasks left · {count}': '剩余任务 · {count}',
-  'Never': '从不',
+  'Never': '不重复',
   'Daily': '每天',
   'Weekly': '每周',
   'Monthly': '每月',

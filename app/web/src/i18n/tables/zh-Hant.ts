@@ -150,7 +150,7 @@ export const zhHant: MessageTable = {
   'Restored. {count} new items.': '已還原。新增 {count} 個項目。',
   'Events today · {count}': '今日活動 · {count}',
   'Tasks left · {count}': '剩餘待辦 · {count}',
-  'Never': '永不',
+  'Never': '不重複',
   'Daily': '每天',
   'Weekly': '每週',
   'Monthly': '每月',
