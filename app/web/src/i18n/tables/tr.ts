@@ -41,7 +41,7 @@ export const tr: MessageTable = {
   'Schedule updated.': 'Program güncellendi.',
   'Task order saved.': 'Görev sırası kaydedildi.',
   'Done': 'Tamamlandı',
-  'Open': 'Yapılacak',
+  'Open': 'Yapılacaklar',
   'Preferences': 'Tercihler',
   'Check microphone access and try a longer recording.': 'Mikrofon erişimini kontrol edip daha uzun bir kayıt deneyin.',
   'No speech detected.': 'Konuşma algılanmadı.',
