@@ -27,6 +27,8 @@ describe('the table check', () => {
     ['a translated placeholder', { ...good, 'Update to {version}': 'Auf {Version} aktualisieren' }, 'placeholders'],
     ['a broken brace', { ...good, 'Update to {version}': 'Auf {version} {aktualisieren' }, 'brace: Update'],
     ['a dropped trailing blank', { ...good, 'Pending · ': 'Ausstehend ·' }, 'trailing blank'],
+    ['a stray blank', { ...good, Done: 'Fertig ' }, 'stray blank: Done'],
+    ['a doubled blank', { ...good, 'Update to {version}': 'Auf  {version} aktualisieren' }, 'stray blank: Update'],
   ];
   it.each(broken)('reports %s', (_name, table, problem) => {
     expect(tableProblems(keys, table).join('\n')).toContain(problem);
