@@ -25,20 +25,13 @@ export function menuSelection(choice: string, resolved: LanguageCode): typeof SY
   return choice === '' || choice === SYSTEM_CHOICE ? SYSTEM_CHOICE : resolved;
 }
 
-// Local storage may be unavailable or full; the synced setting still carries the choice, so a
-// failure here only loses the device's copy.
+// No guard against storage exceptions here, on purpose: a failed read is meant to fail the start,
+// and a failed write to fail the language choice with its message (the settings record is
+// already committed by then). The caller decides what to show.
 export function readStoredChoice(storage: ChoiceStorage): string | null {
-  try {
-    return storage.getItem(LANGUAGE_STORAGE_KEY);
-  } catch {
-    return null;
-  }
+  return storage.getItem(LANGUAGE_STORAGE_KEY);
 }
 
 export function storeChoice(storage: ChoiceStorage, entry: typeof SYSTEM_CHOICE | LanguageCode): void {
-  try {
-    storage.setItem(LANGUAGE_STORAGE_KEY, entry);
-  } catch {
-    // Kept in the settings record; see above.
-  }
+  storage.setItem(LANGUAGE_STORAGE_KEY, entry);
 }

@@ -3,7 +3,7 @@
 export { languageNames, languageName, isLanguageCode, type LanguageCode } from './languages';
 export { messageKeys, type MessageKey, type MessageTable } from './keys';
 export { messageTables } from './tables';
-export { translate, interpolate, type MessageParams } from './translate';
+export { translate, interpolate, translator, type MessageParams, type Translator } from './translate';
 export { normalizeLocale, resolveLocale, SYSTEM_CHOICE } from './locale';
 export {
   LANGUAGE_STORAGE_KEY,

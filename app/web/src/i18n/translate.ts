@@ -25,3 +25,10 @@ export function translate(code: LanguageCode | string, key: MessageKey | string,
   const text = table && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : key;
   return interpolate(text, params);
 }
+
+export type Translator = (key: MessageKey | string, params?: MessageParams) => string;
+
+// The short lookup a screen binds to the current language.
+export function translator(code: LanguageCode | string): Translator {
+  return (key, params) => translate(code, key, params);
+}

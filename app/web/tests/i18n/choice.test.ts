@@ -69,9 +69,9 @@ describe('the stored choice', () => {
     expect(readStoredChoice(storage)).toBe('system');
   });
 
-  it('reads nothing and writes nothing when storage refuses', () => {
-    expect(readStoredChoice(failingStorage)).toBeNull();
-    expect(() => storeChoice(failingStorage, 'de')).not.toThrow();
+  it('passes a storage failure on to the caller', () => {
+    expect(() => readStoredChoice(failingStorage)).toThrow('denied');
+    expect(() => storeChoice(failingStorage, 'de')).toThrow('full');
   });
 
   it('the real local storage fits', () => {

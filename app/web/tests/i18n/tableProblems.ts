@@ -1,6 +1,6 @@
 // Finds what is wrong with a message table compared with the key list: a missing, extra or
 // misplaced key, a value that is empty or not text, a placeholder lost, added or renamed, a
-// stray brace, or a trailing blank dropped (the page appends a count after it).
+// stray brace, a trailing blank dropped (the page appends a count after it) or a stray blank.
 const placeholder = /\{([A-Za-z][A-Za-z0-9_]*)\}/g;
 
 export function placeholders(text: string): string[] {
@@ -26,6 +26,7 @@ export function tableProblems(keys: readonly string[], table: Readonly<Record<st
     if (placeholders(value).join() !== placeholders(key).join()) problems.push(`placeholders: ${key}`);
     if (/[{}]/.test(value.replace(placeholder, ''))) problems.push(`brace: ${key}`);
     if (key.endsWith(' ') && !value.endsWith(' ')) problems.push(`trailing blank: ${key}`);
+    if (/^\s|\s\s/.test(value) || (!key.endsWith(' ') && /\s$/.test(value))) problems.push(`stray blank: ${key}`);
   }
   return problems;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { interpolate, translate } from '../../src/i18n';
+import { interpolate, translate, translator } from '../../src/i18n';
 
 describe('interpolate', () => {
   const cases: [string, Record<string, unknown> | undefined, string][] = [
@@ -36,5 +36,14 @@ describe('translate', () => {
     expect(translate('ko', 'Not a message {name}', { name: 'x' })).toBe('Not a message x');
     expect(translate('ko', 'toString')).toBe('toString');
     expect(translate('__proto__', 'Done')).toBe('Done');
+  });
+
+  it('binds a language for a screen', () => {
+    const t = translator('de');
+    expect([t('Events today · {count}', { count: 2 }), t('Done'), t('unknown')]).toEqual([
+      'Termine heute · 2',
+      'Erledigt',
+      'unknown',
+    ]);
   });
 });

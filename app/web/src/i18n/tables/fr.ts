@@ -21,7 +21,7 @@ export const fr: MessageTable = {
   'Search events and tasks': 'Rechercher des évènements et des tâches',
   'AI assistant': 'Assistant IA',
   'Edit Note': 'Modifier la note',
-  'Record': 'Enregistrer',
+  'Record': 'Enregistrement vocal',
   'New Note': 'Nouvelle note',
   // Messages and notices
   'Session expired. Sign out and sign in again.': 'Session expirée. Déconnectez-vous, puis reconnectez-vous.',
@@ -41,7 +41,7 @@ export const fr: MessageTable = {
   'Schedule updated.': 'Planning mis à jour.',
   'Task order saved.': 'Ordre des tâches enregistré.',
   'Done': 'Terminé',
-  'Open': 'Ouvrir',
+  'Open': 'À faire',
   'Preferences': 'Préférences',
   'Check microphone access and try a longer recording.': 'Vérifiez l’accès au micro et essayez un enregistrement plus long.',
   'No speech detected.': 'Aucune parole détectée.',

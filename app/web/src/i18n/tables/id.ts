@@ -41,7 +41,7 @@ export const id: MessageTable = {
   'Schedule updated.': 'Jadwal diperbarui.',
   'Task order saved.': 'Urutan tugas disimpan.',
   'Done': 'Selesai',
-  'Open': 'Buka',
+  'Open': 'Belum selesai',
   'Preferences': 'Preferensi',
   'Check microphone access and try a longer recording.': 'Periksa akses mikrofon dan coba rekam lebih lama.',
   'No speech detected.': 'Tidak ada suara yang terdeteksi.',

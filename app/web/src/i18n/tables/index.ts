@@ -1,5 +1,5 @@
-// The message table of every supported language. The tables are compiled into the page's
-// main module; nothing is fetched at run time.
+// The message table of every supported language, keyed by language code. The tables are
+// compiled into the page's main module; nothing is fetched at run time.
 import type { MessageTable } from '../keys';
 import type { LanguageCode } from '../languages';
 import { ar } from './ar';
@@ -15,10 +15,16 @@ import { ja } from './ja';
 import { ko } from './ko';
 import { nl } from './nl';
 import { pl } from './pl';
+import { ptBR } from './pt-BR';
+import { ru } from './ru';
+import { th } from './th';
+import { tr } from './tr';
+import { uk } from './uk';
+import { vi } from './vi';
 import { zhHans } from './zh-Hans';
 import { zhHant } from './zh-Hant';
 
-export const messageTables: Readonly<Partial<Record<LanguageCode, MessageTable>>> = {
+export const messageTables: Readonly<Record<LanguageCode, MessageTable>> = {
   en,
   ko,
   ja,
@@ -34,4 +40,10 @@ export const messageTables: Readonly<Partial<Record<LanguageCode, MessageTable>>
   it,
   nl,
   pl,
+  'pt-BR': ptBR,
+  ru,
+  th,
+  tr,
+  uk,
+  vi,
 };

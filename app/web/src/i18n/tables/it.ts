@@ -41,7 +41,7 @@ export const it: MessageTable = {
   'Schedule updated.': 'Programma aggiornato.',
   'Task order saved.': 'Ordine delle attività salvato.',
   'Done': 'Fatto',
-  'Open': 'Apri',
+  'Open': 'Da fare',
   'Preferences': 'Preferenze',
   'Check microphone access and try a longer recording.': 'Controlla l’accesso al microfono e prova una registrazione più lunga.',
   'No speech detected.': 'Nessuna voce rilevata.',
