@@ -15,6 +15,9 @@ constexpr auto kCommands = [] {
       Command{"load", Runs::main, command_load},
       Command{"save", Runs::main, command_save},
       Command{"smoke_finish", Runs::main, command_smoke_finish},
+      Command{"app_version", Runs::main, command_app_version},
+      Command{"check_update", Runs::task, command_check_update},
+      Command{"install_update", Runs::task, command_install_update},
   };
   std::sort(table.begin(), table.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
   return table;
