@@ -2,6 +2,7 @@
 // driven by one JSON command per line on standard input ({"id","cmd","args"}). It prints one
 // compact JSON line per answer as it arrives ({"id","ok"} or {"id","err"}) and per channel
 // message ({"channel","message"}). At the end of input it waits for the answers still due.
+// Options replace the update host, the update-signing key and add a trusted test root.
 #include <glib.h>
 #include <unistd.h>
 
