@@ -15,6 +15,7 @@
 #include "platform/browser.h"
 #include "test_support.h"
 #include "update/fetch.h"
+#include "update/installer.h"
 #include "update_test_support.h"
 
 namespace mirabont::testing {
@@ -425,6 +426,16 @@ TEST_F(UpdateHost, FetchBoundedLimits) {
     EXPECT_EQ(got, cs.expected) << cs.file << " " << cs.limit;
   }
   EXPECT_EQ(update::fetch_bounded(*c, "https://127.0.0.1:1/desktop/x", 10, patient), (std::variant<std::string, update::UpdateError>(update::UpdateError::update_offline)));
+}
+
+// The real handler, without the stand-in: it must be waited for and its failure seen. A file
+// that does not exist makes it fail without opening anything.
+TEST(OpenInstaller, WaitsForTheHandlerAndSeesItFail) {
+  platform::set_opener_for_tests(nullptr);
+  TempDir dir;
+  auto error = update::open_installer((dir.path() / "missing" / "Mirabont-0.2.0-universal.dmg").string());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->rfind("installer failed", 0), 0u) << *error;
 }
 
 }  // namespace
