@@ -97,7 +97,8 @@ std::string policy_for_page(std::string_view policy, const std::vector<std::stri
   std::string* script = find("script-src");
   for (const auto& h : script_hashes) append(*script, h);
   append(*script, nonce_source);
-  if (std::string* style = find("style-src")) append(*style, nonce_source);
+  // style-src keeps no nonce: a nonce there would switch off its 'unsafe-inline', and the
+  // page's inline styles (style attributes, editor styles) would stop applying.
 
   std::string out;
   for (const auto& [name, sources] : directives) {

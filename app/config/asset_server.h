@@ -26,7 +26,7 @@ std::string request_key(std::string_view path);
 // Answers a request path; nullopt only when even "/index.html" is missing.
 std::optional<ServedAsset> serve_asset(const AppContext& ctx, std::string_view path, std::string_view nonce);
 
-// The policy with the script hashes added to script-src and the nonce to script-src and style-src.
+// The policy with the script hashes and the nonce added to script-src.
 std::string policy_for_page(std::string_view policy, const std::vector<std::string>& script_hashes,
                             std::string_view nonce);
 

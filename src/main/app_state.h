@@ -12,6 +12,7 @@
 
 #include "main/session.h"
 #include "main/settings.h"
+#include "platform/audio_input.h"
 #include "platform/credential_store.h"
 #include "platform/http_client.h"
 
@@ -35,7 +36,10 @@ struct CancelSlot {
   std::mutex lock;
   std::shared_ptr<std::atomic<bool>> flag;
 };
-struct MicCapture : CancelSlot {};
+// The capture slot also holds the microphone layer that recordings use.
+struct MicCapture : CancelSlot {
+  std::shared_ptr<platform::AudioInput> input;
+};
 struct BrowserLogin : CancelSlot {};
 
 std::optional<Session> current_session(AppState& state);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/folders.h"
+#include "platform/pulse_audio_input.h"
 
 namespace mirabont {
 
@@ -34,6 +35,7 @@ SetupResult setup_app(const SetupOptions& options) {
   state.smoke = options.smoke;
   state.settings = options.settings;
   state.credentials = options.credentials ? options.credentials : std::make_shared<platform::NoCredentialStore>();
+  records->mic.input = options.audio_input ? options.audio_input : std::make_shared<platform::PulseAudioInput>();
 
   std::string path = ":memory:";
   if (!options.smoke) {

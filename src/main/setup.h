@@ -27,6 +27,7 @@ struct SetupOptions {
   std::optional<std::string> data_dir;  // replaces the platform's data directory (tests)
   std::chrono::milliseconds watchdog{45'000};
   std::shared_ptr<platform::CredentialStore> credentials;  // none: a store that holds nothing
+  std::shared_ptr<platform::AudioInput> audio_input;       // none: the PulseAudio microphone
   platform::HttpSettings http;
   Settings settings;
 };

@@ -27,8 +27,9 @@ int g_exit_code = 0;
 int g_pending = 0;
 bool g_input_done = false;
 
-void print_line(const Json& line) {
-  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+// Lines keep their members in the order written here ("id" first); values keep the store's order.
+void print_line(const nlohmann::ordered_json& line) {
+  std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -47,7 +48,7 @@ class ConsoleApp final : public mirabont::platform::AppHandle {
     });
   }
   void send_channel(const std::string& channel, const Json& message) override {
-    mirabont::platform::post_to_main([channel, message] { print_line({{"channel", channel}, {"message", message}}); });
+    mirabont::platform::post_to_main([channel, message] { print_line({{"channel", channel}, {"message", nlohmann::ordered_json::parse(message.dump())}}); });
   }
 };
 
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
         mirabont::platform::BridgeCall call;
         call.answer = std::make_shared<mirabont::platform::Answer>([id](bool ok, const Json& value) {
           auto finish = [id, ok, value] {
-            print_line({{"id", id}, {ok ? "ok" : "err", value}});
+            print_line({{"id", nlohmann::ordered_json::parse(id.dump())},
+                        {ok ? "ok" : "err", nlohmann::ordered_json::parse(value.dump(-1, ' ', false, Json::error_handler_t::replace))}});
             --g_pending;
             maybe_finish();
           };

@@ -42,6 +42,7 @@ Outcome Harness::call(const std::string& name, const platform::Json& args, bool 
     outcome->value = value;
   });
   outcome->dispatched = dispatch_command(*context_, call);
+  if (!outcome->dispatched) return *outcome;  // untouched: the shell answers it
   call.answer.reset();  // a command that forgot to answer settles here with a rejection
   return *outcome;
 }

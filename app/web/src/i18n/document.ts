@@ -1,0 +1,39 @@
+// The document side of the language: `lang` and `dir` on the root element, and following the
+// device's languages. Both take the document or window so they work on stand-ins in tests.
+import type { LanguageCode } from './languages';
+
+export type TextDirection = 'ltr' | 'rtl';
+
+export function textDirection(code: LanguageCode): TextDirection {
+  return code === 'ar' ? 'rtl' : 'ltr';
+}
+
+export interface LanguageDocument {
+  readonly documentElement: { lang: string; dir: string };
+}
+
+export function applyDocumentLanguage(doc: LanguageDocument, code: LanguageCode): void {
+  doc.documentElement.lang = code;
+  doc.documentElement.dir = textDirection(code);
+}
+
+export interface LanguageWindow {
+  readonly navigator: { readonly languages?: readonly string[] };
+  addEventListener(type: 'languagechange', listener: () => void): void;
+  removeEventListener(type: 'languagechange', listener: () => void): void;
+}
+
+export function deviceLanguages(win: LanguageWindow): readonly string[] {
+  return [...(win.navigator.languages ?? [])];
+}
+
+// Calls `onChange` with the fresh device list on every `languagechange`; answers the function
+// that stops listening.
+export function watchDeviceLanguages(
+  win: LanguageWindow,
+  onChange: (languages: readonly string[]) => void,
+): () => void {
+  const listener = () => onChange(deviceLanguages(win));
+  win.addEventListener('languagechange', listener);
+  return () => win.removeEventListener('languagechange', listener);
+}

@@ -1,0 +1,71 @@
+// Rows for the views. Views never read `at`: they read the upgraded item with `when`, its wall
+// time in the reference zone. Rows are recomputed from the workspace after every change.
+
+import { isEventOrTodo, upgradeItem, type Item, type LegacyItem, type Note } from './records';
+import { isTimeValue } from './time';
+import { referenceZone, type Workspace } from './workspace';
+import { toLocalText } from './zones';
+
+export type ViewItem = Omit<Item, 'at'> & { when: string | null };
+
+export interface ItemRow {
+  id: string;
+  item: ViewItem;
+}
+
+export interface NoteRow {
+  id: string;
+  value: Note;
+}
+
+// `when` takes the place of `at`. A stored `at` that is no time value (an old record never
+// checked again) shows as undated instead of stopping every view.
+export function withWhen(item: Item | LegacyItem, zone: string): ViewItem {
+  const upgraded = upgradeItem(item);
+  let when: string | null;
+  if (!upgraded.hasTime && typeof upgraded.day === 'string') when = `${upgraded.day}T00:00`;
+  else if (isTimeValue(upgraded.at)) when = toLocalText(upgraded.at, zone);
+  else when = null;
+  const view: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(upgraded)) {
+    if (key === 'at') view.when = when;
+    else view[key] = value;
+  }
+  if (!('when' in view)) view.when = when;
+  return view as ViewItem;
+}
+
+export function itemRows(workspace: Workspace): ItemRow[] {
+  const zone = referenceZone(workspace);
+  const rows: ItemRow[] = [];
+  for (const [id, entry] of Object.entries(workspace.plans)) {
+    if (isEventOrTodo(entry?.value)) rows.push({ id, item: withWhen(entry.value, zone) });
+  }
+  return rows;
+}
+
+// Ascending by `manualOrder` with null last, then newest first.
+export function noteRows(workspace: Workspace): NoteRow[] {
+  const rows: NoteRow[] = [];
+  for (const [id, entry] of Object.entries(workspace.plans)) {
+    const value = entry?.value;
+    if (value?.kind === 'note') rows.push({ id, value });
+  }
+  const order = (note: Note) => (typeof note.manualOrder === 'number' ? note.manualOrder : Infinity);
+  return rows.sort((a, b) => order(a.value) - order(b.value) || (b.value.createdAt ?? 0) - (a.value.createdAt ?? 0));
+}
+
+// Compares `when` texts, a missing one counting as later than any date.
+export function compareWhen(a: string | null, b: string | null): number {
+  const x = a ?? 'z';
+  const y = b ?? 'z';
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Tasks in list order: unordered ones (null counts as −1) first, ties by `when`.
+export function taskOrder(rows: ItemRow[]): ItemRow[] {
+  const order = (row: ItemRow) => (typeof row.item.manualOrder === 'number' ? row.item.manualOrder : -1);
+  return rows
+    .filter((row) => row.item.kind === 'todo')
+    .sort((a, b) => order(a) - order(b) || compareWhen(a.item.when, b.item.when));
+}

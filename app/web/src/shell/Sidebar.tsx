@@ -1,0 +1,110 @@
+// The sidebar: brand, search, the three tabs, the sync status button and the language menu.
+// The month overview, the group filters and the update button are other screens' places.
+import { Calendar, ChevronRight, Cloud, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
+import { languageName, languageNames, menuSelection, type LanguageCode } from '../i18n';
+import { itemRows } from '../model';
+import { useShell, type TabKey } from './services';
+import { effectiveLanguage } from './language';
+
+const TAB_LABELS: Record<TabKey, string> = { calendar: 'Calendar', tasks: 'Tasks', notes: 'Notes' };
+const TAB_ICONS = { calendar: Calendar, tasks: ListChecks, notes: NotebookPen };
+const ORDER: TabKey[] = ['calendar', 'tasks', 'notes'];
+
+export function openTaskCount(rows: ReturnType<typeof itemRows>): number {
+  return rows.filter((row) => row.item.kind === 'todo' && !row.item.done).length;
+}
+
+export function Sidebar(props: {
+  tab: TabKey;
+  onTab: (tab: TabKey) => void;
+  onLanguage: (choice: string) => void;
+  storedLanguage: string;
+}) {
+  const shell = useShell();
+  const { t, workspace, boot } = shell;
+  const signedOut = boot.owner === 'local';
+  const rows = itemRows(workspace);
+  const conflicts = Object.values(workspace.plans).some((entry) => entry?.conflict);
+  const reachable = true;
+  const syncOn = workspace.enabled;
+  const mac = typeof navigator !== 'undefined' && /Mac/.test(navigator.platform);
+  const selection = menuSelection(effectiveLanguage(workspace, props.storedLanguage), shell.locale);
+
+  const syncTitle = conflicts ? 'Review conflict' : signedOut ? 'Sign in' : reachable ? 'Device sync' : 'Offline';
+  const pending = Object.values(workspace.plans).filter((entry) => entry?.pending !== undefined).length;
+  const syncLine = signedOut
+    ? t('Local only')
+    : syncOn
+      ? shell.syncing
+        ? t('Syncing')
+        : pending === 0 && workspace.flight.length === 0
+          ? t('Connected')
+          : t('Pending · ') + pending
+      : t('Sync off');
+  const SyncIcon = conflicts ? TriangleAlert : reachable ? Cloud : CloudOff;
+
+  return (
+    <aside>
+      <div class="brand">
+        <span class="brand-name">Mirabont</span>
+      </div>
+      <button type="button" class="search" aria-label={t('Search')} onClick={() => shell.openPanel('search')}>
+        <Search aria-hidden="true" />
+        <span>{t('Search')}</span>
+        <kbd>{mac ? '⌘' : 'Ctrl'} K</kbd>
+      </button>
+      <nav aria-label={t('Menu')} style={{ '--active': ORDER.indexOf(props.tab) }}>
+        {ORDER.map((key) => {
+          const Icon = TAB_ICONS[key];
+          const active = key === props.tab;
+          return (
+            <button
+              key={key}
+              type="button"
+              class={active ? 'active' : undefined}
+              aria-pressed={active}
+              aria-label={t(TAB_LABELS[key])}
+              onClick={() => props.onTab(key)}
+            >
+              <Icon aria-hidden="true" />
+              <span>{t(TAB_LABELS[key])}</span>
+              {key === 'tasks' && <span class="badge">{openTaskCount(rows)}</span>}
+            </button>
+          );
+        })}
+      </nav>
+      <div class="sidebar-calendars" data-place="month-overview" />
+      <button
+        type="button"
+        class={conflicts || !reachable ? 'sync blocked' : 'sync'}
+        aria-label={signedOut ? t('Sign in') : t('Device sync')}
+        onClick={() => shell.openPanel('phone')}
+      >
+        <SyncIcon aria-hidden="true" />
+        <span class="sync-text">
+          <span>{t(syncTitle)}</span>
+          <small>{syncLine}</small>
+        </span>
+        <ChevronRight aria-hidden="true" />
+      </button>
+      <label class="language" title={t('Language')}>
+        <Globe aria-hidden="true" />
+        <span>{languageName(shell.locale)}</span>
+        <select
+          aria-label={t('Language')}
+          value={selection}
+          disabled={shell.busy || shell.stale}
+          onChange={(event) => props.onLanguage((event.target as HTMLSelectElement).value)}
+        >
+          <option value="system">{t('Use device language')}</option>
+          {languageNames.map(({ code, name }: { code: LanguageCode; name: string }) => (
+            <option key={code} value={code} lang={code}>
+              {name}
+            </option>
+          ))}
+        </select>
+      </label>
+      <div class="update-place" data-place="updates" />
+    </aside>
+  );
+}

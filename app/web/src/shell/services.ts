@@ -1,0 +1,55 @@
+// What the page shell gives every screen: the bridge, commits, the busy runner, the panel,
+// the toast, messages and usage. Screens read it from `ShellContext`.
+import { createContext } from 'preact';
+import { useContext } from 'preact/hooks';
+import type { Invoke } from '../bridge';
+import type { BootRecord } from '../boot';
+import type { LanguageCode, MessageParams } from '../i18n';
+import type { Workspace } from '../model';
+
+export type Track = (event: string, target?: string, reason?: string) => void;
+export type TabKey = 'calendar' | 'tasks' | 'notes';
+export type PanelKind = 'edit' | 'remove' | 'search' | 'note' | 'voice' | 'phone' | 'sounds';
+export type EditorKind = 'event' | 'task' | 'note';
+
+export interface ConfirmRequest {
+  label: string;
+  accept: () => void;
+}
+
+export interface ShellServices {
+  boot: BootRecord;
+  workspace: Workspace;
+  stale: boolean;
+  busy: boolean;
+  syncing: boolean;
+  locale: LanguageCode;
+  t: (key: string, params?: MessageParams) => string;
+  invoke: Invoke;
+  request: (action: string, body?: unknown, progress?: string) => Promise<unknown>;
+  commitWorkspace: (mutate: (draft: Workspace) => boolean | void) => Promise<boolean>;
+  saveChainTail: () => Promise<void>;
+  runBusy: (action: () => Promise<unknown>, onError?: (error: unknown) => void) => Promise<void>;
+  openPanel: (kind: PanelKind, focusSelector?: string) => void;
+  closePanel: () => void;
+  confirm: (request: ConfirmRequest) => void;
+  showToast: (text: string) => void;
+  errorMessage: (error: unknown) => string;
+  usageReason: (error: unknown) => string;
+  track: Track;
+  startEditorTracking: (kind: EditorKind) => void;
+  endEditorTracking: () => void;
+  // The editor's own save ends tracking without `editor_cancel`.
+  finishEditorTracking: () => void;
+  // Replaces the boot record (sign-in, sign-out); the workspace follows it.
+  replaceBoot: (boot: BootRecord) => void;
+  startSync: (manual: boolean) => void;
+}
+
+export const ShellContext = createContext<ShellServices | null>(null);
+
+export function useShell(): ShellServices {
+  const services = useContext(ShellContext);
+  if (!services) throw new Error('a screen was rendered outside the page shell');
+  return services;
+}

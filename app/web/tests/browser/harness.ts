@@ -1,0 +1,92 @@
+// Drives the page in headless Chromium (Debian's, found on PATH) against a stand-in for the
+// native side. The page is served by Vite's dev server from the sources; the stand-in bridge
+// answers each call from a handler that runs in the test, so a test scripts every native answer.
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { createServer, type ViteDevServer } from 'vite';
+
+export type NativeHandler = (command: string, args: Record<string, unknown>) => unknown | Promise<unknown>;
+
+export interface PageRun {
+  page: Page;
+  calls: { command: string; args: Record<string, unknown> }[];
+  close(): Promise<void>;
+}
+
+let server: ViteDevServer | undefined;
+let browser: Browser | undefined;
+
+function chromiumPath(): string {
+  const configured = process.env.CHROMIUM_PATH;
+  if (configured) return configured;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM_PATH)');
+}
+
+export async function startHarness(): Promise<void> {
+  const root = fileURLToPath(new URL('../..', import.meta.url));
+  server = await createServer({ root, logLevel: 'error', server: { host: '127.0.0.1', port: 0, hmr: false } });
+  await server.listen();
+  browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+}
+
+export async function stopHarness(): Promise<void> {
+  await browser?.close();
+  await server?.close();
+}
+
+// Opens the page with `handler` standing in for every native command.
+export async function openPage(handler: NativeHandler, viewport = { width: 1320, height: 860 }): Promise<PageRun> {
+  if (!server || !browser) throw new Error('startHarness first');
+  const address = server.httpServer?.address();
+  if (!address || typeof address === 'string') throw new Error('no server address');
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const calls: PageRun['calls'] = [];
+  await page.exposeFunction('__nativeCall', async (text: string) => {
+    const { cmd, args } = JSON.parse(text) as { cmd: string; args: Record<string, unknown> };
+    calls.push({ command: cmd, args });
+    try {
+      return JSON.stringify({ ok: (await handler(cmd, args)) ?? null });
+    } catch (error) {
+      return JSON.stringify({ err: error instanceof Error ? error.message : error });
+    }
+  });
+  await page.addInitScript(() => {
+    const call = (window as unknown as { __nativeCall: (text: string) => Promise<string> }).__nativeCall;
+    (window as unknown as { webkit: unknown }).webkit = {
+      messageHandlers: { mirabont: { postMessage: (text: string) => call(text) } },
+    };
+  });
+  await page.goto(`http://127.0.0.1:${address.port}/index.html`);
+  return { page, calls, close: () => context.close() };
+}
+
+// A stand-in that keeps the payload the way the native store does.
+export function memoryStore(boot: { owner?: string; email?: string | null; smoke?: boolean } = {}) {
+  const state = { version: 0, data: null as unknown, saves: 0 };
+  const handler: NativeHandler = (command, args) => {
+    if (command === 'load')
+      return { data: state.data, version: state.version, owner: boot.owner ?? 'local', email: boot.email ?? null, smoke: boot.smoke ?? false };
+    if (command === 'save') {
+      if (args.version !== state.version) throw 'stale_window';
+      state.data = JSON.parse(JSON.stringify(args.data));
+      state.version += 1;
+      state.saves += 1;
+      return state.version;
+    }
+    if (command === 'report_usage') return true;
+    throw `command ${command} not found`;
+  };
+  return { state, handler };
+}

@@ -1,0 +1,40 @@
+import { describe, expect, it } from 'vitest';
+import { interpolate, translate } from '../../src/i18n';
+
+describe('interpolate', () => {
+  const cases: [string, Record<string, unknown> | undefined, string][] = [
+    ['Restored. {count} new items.', { count: 3 }, 'Restored. 3 new items.'],
+    ['Restored. {count} new items.', undefined, 'Restored. {count} new items.'],
+    ['Restored. {count} new items.', { other: 1 }, 'Restored. {count} new items.'],
+    ['{name} · Uploading {percent}%', { name: 'a.png', percent: 40 }, 'a.png · Uploading 40%'],
+    ['{count}/{count}', { count: 0 }, '0/0'],
+    // Values go in as they are: no escaping, no number formatting, no replacement patterns.
+    ['{name}', { name: '<b>$&$1</b>' }, '<b>$&$1</b>'],
+    ['{count}', { count: 1234.5 }, '1234.5'],
+    ['{name}', { name: null }, 'null'],
+    // Only own properties fill, and only well-formed names are placeholders.
+    ['{toString} {constructor}', {}, '{toString} {constructor}'],
+    ['{1x} { count } {count', { count: 2, '1x': 'y' }, '{1x} { count } {count'],
+    ['{a_1}', { a_1: 'ok' }, 'ok'],
+  ];
+  it.each(cases)('%j with %j', (text, params, expected) => {
+    expect(params === undefined ? interpolate(text) : interpolate(text, params)).toBe(expected);
+  });
+
+  it('inserts a value only once even if it looks like a placeholder', () => {
+    expect(interpolate('{name} {count}', { name: '{count}', count: 5 })).toBe('{count} 5');
+  });
+});
+
+describe('translate', () => {
+  it('looks the key up in the language and fills it', () => {
+    expect(translate('ko', 'Restored. {count} new items.', { count: 2 })).toBe('복원했습니다. 새 항목 2개.');
+  });
+
+  it('falls back to the English key for an unknown language or key', () => {
+    expect(translate('xx', 'Tasks left · {count}', { count: 4 })).toBe('Tasks left · 4');
+    expect(translate('ko', 'Not a message {name}', { name: 'x' })).toBe('Not a message x');
+    expect(translate('ko', 'toString')).toBe('toString');
+    expect(translate('__proto__', 'Done')).toBe('Done');
+  });
+});
