@@ -85,6 +85,8 @@ class TreeReader {
 
 std::optional<Node> read_tree(std::string_view bytes) {
   if (bytes.size() > kMaxBytes) return std::nullopt;
+  // The JSON library would skip a byte order mark; it is neither a value nor whitespace.
+  if (bytes.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   TreeReader reader;
   // Strict: after the one value only whitespace may follow.
   if (!nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &reader, nlohmann::json::input_format_t::json, true))

@@ -70,6 +70,9 @@ TEST(EnvelopeReader, FormsAndRefusals) {
       {R"([[[[["cA"]]]]])", false},
       {"", false},
       {R"({"payload":"cA","signature":"cw")", false},
+      {"\xEF\xBB\xBF{\"payload\":\"cA\",\"signature\":\"cw\"}", false},  // a byte order mark is not whitespace
+      {"{\"payload\":\"cA\",\"signature\":\"cw\"}\xEF\xBB\xBF", false},
+      {"/**/{\"payload\":\"cA\",\"signature\":\"cw\"}", false},
   };
   for (const auto& c : cases) {
     auto read = read_envelope(c.text);
