@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mirabont::update::decode_base64url(envelope->signature);
   }
   mirabont::update::read_release(bytes);
+  if (auto decoded = mirabont::update::decode_base64url(bytes)) {
+    // Every accepted text has exactly one form: four characters for each three bytes.
+    if (decoded->size() != bytes.size() * 3 / 4) __builtin_trap();
+  }
   // The public half of a throw-away key that signed the seed "signed-envelope", so mutations
   // of that seed start from past the signature check.
   static const std::string key = [] {
