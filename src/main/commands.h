@@ -4,7 +4,10 @@
 
 namespace mirabont {
 
+void command_app_version(const CommandContext& context, platform::BridgeCall& call);
 void command_capture(const CommandContext& context, platform::BridgeCall& call);
+void command_check_update(const CommandContext& context, platform::BridgeCall& call);
+void command_install_update(const CommandContext& context, platform::BridgeCall& call);
 void command_load(const CommandContext& context, platform::BridgeCall& call);
 void command_save(const CommandContext& context, platform::BridgeCall& call);
 void command_smoke_finish(const CommandContext& context, platform::BridgeCall& call);

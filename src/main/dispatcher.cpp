@@ -12,7 +12,10 @@ namespace {
 // Sorted by name so that lookup can bisect; only a full, byte-for-byte match selects.
 constexpr auto kCommands = [] {
   std::array table{
+      Command{"app_version", Runs::main, command_app_version},
       Command{"capture", Runs::task, command_capture},
+      Command{"check_update", Runs::task, command_check_update},
+      Command{"install_update", Runs::task, command_install_update},
       Command{"load", Runs::main, command_load},
       Command{"save", Runs::main, command_save},
       Command{"smoke_finish", Runs::main, command_smoke_finish},

@@ -1,6 +1,14 @@
 #include "platform/bridge.h"
 
+#include "platform/folders.h"
+
 namespace mirabont::platform {
+
+std::optional<std::string> AppHandle::user_cache_dir() {
+  std::string dir = platform::user_cache_dir();
+  if (dir.empty()) return std::nullopt;
+  return dir;
+}
 
 Answer::~Answer() {
   // Every call is answered exactly once; a call dropped without an answer still settles.

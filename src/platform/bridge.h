@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,12 +15,14 @@ namespace mirabont::platform {
 using Json = nlohmann::json;
 
 // What the application lets a command do beyond answering: end the process through the
-// event loop, or send a message on a channel the page opened.
+// event loop, send a message on a channel the page opened, or find the application's folders.
 class AppHandle {
  public:
   virtual ~AppHandle() = default;
   virtual void request_exit(int code) = 0;
   virtual void send_channel(const std::string& channel, const Json& message) = 0;
+  // The user's cache directory as the platform names it; nothing when it cannot be resolved.
+  virtual std::optional<std::string> user_cache_dir();
 };
 
 // The one-time answer of a call. `deliver` receives true and the value, or false and the

@@ -30,10 +30,34 @@ bool open_target(const std::string& target) {
   return opener ? opener(target) : xdg_open(target);
 }
 
+Opener test_opener() {
+  std::lock_guard guard(g_lock);
+  return g_opener;
+}
+
 }  // namespace
 
 bool open_in_browser(const std::string& url) { return open_target(url); }
 bool open_file(const std::string& path) { return open_target(path); }
+
+std::string open_file_and_wait(const std::string& path) {
+  if (Opener opener = test_opener()) return opener(path) ? "" : "the handler ended without success";
+  // A fixed program path, so the search path cannot pick what runs.
+  const char* argv[] = {"/usr/bin/xdg-open", path.c_str(), nullptr};
+  GError* error = nullptr;
+  int status = 0;
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, nullptr, nullptr,
+                    nullptr, nullptr, &status, &error)) {
+    std::string reason = error ? error->message : "the handler could not be started";
+    g_clear_error(&error);
+    return reason;
+  }
+  if (!g_spawn_check_wait_status(status, &error)) {
+    g_clear_error(&error);
+    return "the handler ended without success";
+  }
+  return "";
+}
 
 void set_opener_for_tests(Opener opener) {
   std::lock_guard guard(g_lock);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 
 extern "C" const char mirabont_ca_bundle[];
@@ -31,6 +32,8 @@ struct Transfer {
   const HttpRequest* request;
   HttpResponse response;
   bool too_large = false;
+  bool in_head = false;  // between a status line and the blank line that ends its head
+  bool stopped = false;  // the caller's head check ended the exchange
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -48,7 +51,24 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   std::string line(data, n);
-  if (line.rfind("HTTP/", 0) == 0) t->response.headers.clear();  // a new head (after 100 Continue)
+  if (line.rfind("HTTP/", 0) == 0) {  // a new head (after 100 Continue)
+    t->response.headers.clear();
+    auto space = line.find(' ');
+    t->response.status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+    t->in_head = true;
+    return n;
+  }
+  if (!t->in_head) return n;  // trailer fields after a chunked body are not part of the head
+  if (line == "\r\n" || line == "\n") {
+    t->in_head = false;
+    if (t->response.status < 200) return n;  // an interim head; the final one follows
+    if (t->request->on_head && !t->request->on_head(t->response)) {
+      t->stopped = true;
+      return 0;  // aborts the transfer before any body byte is taken
+    }
+    if (t->request->reserve_full_body) t->response.body.reserve(t->request->max_response_bytes);
+    return n;
+  }
   auto colon = line.find(':');
   if (colon != std::string::npos) {
     std::string name = line.substr(0, colon);
@@ -158,6 +178,9 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
   } else if (transfer.too_large) {
     result.failure = HttpFailure::too_large;
     result.detail = "answer larger than allowed";
+  } else if (transfer.stopped) {
+    result.failure = HttpFailure::stopped;
+    result.detail = "ended after the response head";
   } else {
     result.failure = code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::timed_out : HttpFailure::no_answer;
     result.detail = curl_easy_strerror(code);

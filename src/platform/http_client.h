@@ -19,6 +19,12 @@ struct HttpSettings {
   std::string extra_root_pem;  // honoured only in test builds
 };
 
+struct HttpResponse {
+  long status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;  // names lower-cased
+  std::string body;
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -29,15 +35,14 @@ struct HttpRequest {
   std::uint64_t body_length = 0;
   std::optional<std::chrono::milliseconds> deadline;  // replaces the client's default
   std::size_t max_response_bytes = 0;                 // 0: no limit
+  // Called once the final response head has arrived (status and headers, no body yet);
+  // answering false ends the exchange there, unread, with the failure `stopped`.
+  std::function<bool(const HttpResponse& head)> on_head;
+  // Reserve `max_response_bytes` for the body once the head is accepted, so it grows no more.
+  bool reserve_full_body = false;
 };
 
-struct HttpResponse {
-  long status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;  // names lower-cased
-  std::string body;
-};
-
-enum class HttpFailure { no_answer, timed_out, too_large, refused_url };
+enum class HttpFailure { no_answer, timed_out, too_large, refused_url, stopped };
 
 struct HttpResult {
   std::optional<HttpResponse> response;

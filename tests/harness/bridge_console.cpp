@@ -2,12 +2,14 @@
 // driven by one JSON command per line on standard input ({"id","cmd","args"}). It prints one
 // compact JSON line per answer as it arrives ({"id","ok"} or {"id","err"}) and per channel
 // message ({"channel","message"}). At the end of input it waits for the answers still due.
+// Options replace the update host, the update-signing key and add a trusted test root.
 #include <glib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -51,7 +53,8 @@ class ConsoleApp final : public mirabont::platform::AppHandle {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: bridge-console [--smoke] [--data-dir DIR] [--watchdog-ms N]\n");
+  std::fprintf(stderr, "usage: bridge-console [--smoke] [--data-dir DIR] [--watchdog-ms N] [--update-url URL] [--update-key TEXT]\n"
+               "                      [--extra-root PEMFILE]\n");
   return 64;
 }
 
@@ -64,6 +67,13 @@ int main(int argc, char** argv) {
     if (arg == "--smoke") options.smoke = true;
     else if (arg == "--data-dir" && i + 1 < argc) options.data_dir = argv[++i];
     else if (arg == "--watchdog-ms" && i + 1 < argc) options.watchdog = std::chrono::milliseconds(std::stoll(argv[++i]));
+    else if (arg == "--update-url" && i + 1 < argc) options.settings.update_base_url = argv[++i];
+    else if (arg == "--update-key" && i + 1 < argc) options.settings.update_public_key = argv[++i];
+    else if (arg == "--extra-root" && i + 1 < argc) {
+      std::ifstream pem(argv[++i]);
+      if (!pem) return usage();
+      options.http.extra_root_pem.assign(std::istreambuf_iterator<char>(pem), std::istreambuf_iterator<char>());
+    }
     else return usage();
   }
 

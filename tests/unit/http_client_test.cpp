@@ -94,6 +94,29 @@ TEST_F(HttpClientTest, BodiesGoWithTheirLength) {
   EXPECT_EQ(result.response->body, "100000:" + streamed);
 }
 
+TEST_F(HttpClientTest, HeadCheckSeesTheFinalHeadAndMayEndTheExchange) {
+  auto client = client_trusting(HttpsTestServer::authority_pem());
+  std::vector<long> heads;
+  std::string length;
+  HttpRequest request{.url = server.base_url() + "/hello"};
+  request.on_head = [&](const platform::HttpResponse& head) {
+    heads.push_back(head.status);
+    for (const auto& [name, value] : head.headers)
+      if (name == "content-length") length = value;
+    return false;
+  };
+  auto stopped = client->perform(request);
+  EXPECT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.failure, HttpFailure::stopped);
+  EXPECT_EQ(heads, std::vector<long>{200});
+  EXPECT_EQ(length, "8");
+
+  request.on_head = [&](const platform::HttpResponse& head) { return head.status == 200; };
+  auto read = client->perform(request);
+  ASSERT_TRUE(read.ok()) << read.detail;
+  EXPECT_EQ(read.response->body, "{\"hi\":1}");
+}
+
 TEST(HttpClientUrls, PlainHttpIsRefusedBeforeAnyTraffic) {
   auto result = client_trusting("")->perform({.url = "http://127.0.0.1:9/"});
   EXPECT_EQ(result.failure, HttpFailure::refused_url);

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ class RecordingApp final : public platform::AppHandle {
   void send_channel(const std::string& channel, const platform::Json& message) override {
     channel_messages.emplace_back(channel, message);
   }
+  std::optional<std::string> user_cache_dir() override { return cache_dir; }
   std::vector<int> exit_codes;
+  std::optional<std::string> cache_dir;  // none: the cache directory cannot be resolved
   std::vector<std::pair<std::string, platform::Json>> channel_messages;
 };
 

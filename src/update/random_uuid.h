@@ -1,0 +1,9 @@
+#pragma once
+// Version 4 UUIDs from the system's cryptographic random source, lowercase 8-4-4-4-12.
+#include <string>
+
+namespace mirabont::update {
+
+std::string random_uuid();
+
+}  // namespace mirabont::update
