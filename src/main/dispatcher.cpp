@@ -15,6 +15,11 @@ constexpr auto kCommands = [] {
       Command{"load", Runs::main, command_load},
       Command{"save", Runs::main, command_save},
       Command{"smoke_finish", Runs::main, command_smoke_finish},
+      Command{"local_data", Runs::main, command_local_data},
+      Command{"save_backup", Runs::main, command_save_backup},
+      Command{"save_note_package", Runs::main, command_save_note_package},
+      Command{"open_note_link", Runs::main, command_open_note_link},
+      Command{"open_subscription_store", Runs::main, command_open_subscription_store},
   };
   std::sort(table.begin(), table.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
   return table;

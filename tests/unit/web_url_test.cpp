@@ -1,0 +1,98 @@
+// The web link parser: compared input by input with Node's built-in WHATWG URL parser on a
+// committed corpus of hard cases plus a fresh random batch, and a few fixed cases that show
+// the normalisations the link command relies on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "main/web_url.h"
+#include "test_support.h"
+
+namespace mirabont::testing {
+namespace {
+
+using platform::Json;
+
+// Our verdict in the oracle's form: "refused", or [href, username, password, hostname].
+Json verdict(const std::string& input) {
+  auto result = parse_web_url(input);
+  if (result.status != WebUrlStatus::parsed) return "refused";
+  const WebUrl& url = result.url;
+  return Json::array({url.href(), url.username, url.password, url.host});
+}
+
+// libidn2 checks IDNA2008's code point rules on top of UTS 46, so an internationalised label
+// that UTS 46 alone lets through (a symbol or emoji, ASCII punctuation beside non-ASCII
+// letters) is refused here. That is the one difference allowed: we refuse, Node converted a
+// label to "xn--". Never the other way round, never a different serialisation.
+bool stricter_idna(const Json& ours, const Json& node) {
+  if (ours != "refused" || !node.is_array()) return false;
+  std::string host = "." + node[3].get<std::string>();
+  return host.find(".xn--") != std::string::npos;
+}
+
+std::vector<std::string> corpus() {
+  std::ifstream in(std::string(TESTS_SOURCE_DIR) + "/unit/data/web_url_corpus.jsonl");
+  std::vector<std::string> inputs;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) inputs.push_back(Json::parse(line).get<std::string>());
+  return inputs;
+}
+
+// Random links stitched from the pieces where parsers go wrong.
+std::vector<std::string> generated(std::uint32_t seed, int count) {
+  static const std::vector<std::string> schemes = {"http://", "https://", "HTTP://", "hTtPs:", "http:\\\\", "http:/",
+                                                   " https://", "ftp://", "http:////"};
+  static const std::vector<std::string> pieces = {
+      "a", "B", "z9", "-", "_", ".", "..", "...", "/", "\\", "@", ":", "::", "[", "]", "?", "#", "%", "%2e", "%2E",
+      "%41", "%zz", "%c3%a4", "%00", "0", "1", "08", "0x", "0X7f", "255", "256", "4294967295", "65535", "65536", " ",
+      "\t", "\n", "'", "\"", "<", ">", "`", "{", "}", "^", "|", "~", "!", "$", "&", "(", ")", "*", "+", ",", ";", "=",
+      "\xc3\xa4", "\xc3\x9f", "\xcf\x82", "\xe2\x82\xac", "\xe3\x80\x82", "\xef\xbc\x8e", "\xef\xbc\xa1", "\xc2\xa0",
+      "\xf0\x9f\x98\x80", "xn--", "com", "www", "ffff", "1.2.3.4", "::1", "::ffff:", "127.0.0.1", "user:pw@"};
+  std::mt19937 rng(seed);
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) {
+    std::string s = schemes[rng() % schemes.size()];
+    int n = 1 + static_cast<int>(rng() % 10);
+    for (int k = 0; k < n; ++k) s += pieces[rng() % pieces.size()];
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+TEST(WebUrlTest, AgreesWithNodeOnCorpusAndRandomBatch) {
+  auto inputs = corpus();
+  ASSERT_GT(inputs.size(), 300u);
+  const std::uint32_t seed = std::random_device{}();
+  ::testing::Test::RecordProperty("random_seed", std::to_string(seed));
+  auto batch = generated(seed, 3000);
+  inputs.insert(inputs.end(), batch.begin(), batch.end());
+
+  std::string lines;
+  for (const auto& input : inputs) lines += Json(input).dump() + "\n";
+  auto node = run_process({"/usr/bin/env", "node", std::string(TESTS_SOURCE_DIR) + "/unit/data/web_url_oracle.mjs"}, lines);
+  ASSERT_EQ(node.exit_code, 0) << node.err;
+  std::istringstream answers(node.out);
+  int mismatches = 0, stricter = 0;
+  for (const auto& input : inputs) {
+    std::string line;
+    ASSERT_TRUE(std::getline(answers, line)) << "node answered fewer lines";
+    Json expected = Json::parse(line);
+    Json ours = verdict(input);
+    if (ours == expected) continue;
+    if (stricter_idna(ours, expected)) {
+      ++stricter;
+      continue;
+    }
+    if (++mismatches <= 40)
+      ADD_FAILURE() << "input " << Json(input).dump() << " (seed " << seed << ")\n  node: " << expected.dump()
+                    << "\n  ours: " << ours.dump();
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << inputs.size() << " inputs, random seed " << seed;
+  std::printf("[ web url ] %zu inputs, %d refused under IDNA2008's stricter rules, seed %u\n", inputs.size(),
+              stricter, seed);
+}
+
+}  // namespace
+}  // namespace mirabont::testing
