@@ -94,5 +94,53 @@ TEST(WebUrlTest, AgreesWithNodeOnCorpusAndRandomBatch) {
               stricter, seed);
 }
 
+// The normalisations that matter most, pinned here so that they hold whatever Node does.
+TEST(WebUrlTest, NormalisesTheHardParts) {
+  struct Case {
+    std::string input;
+    std::string href;  // empty: not a parsed http(s) URL
+    WebUrlStatus status = WebUrlStatus::parsed;
+  };
+  const Case cases[] = {
+      {"HTTPS://EXAMPLE.COM", "https://example.com/"},
+      {" \t\nhttp://exa\tmple.com:80/a\n ", "http://example.com/a"},
+      {"http:\\\\example.com\\a\\..\\b", "http://example.com/b"},
+      {"http://0x7f.1/", "http://127.0.0.1/"},
+      {"http://2130706433", "http://127.0.0.1/"},
+      {"http://0177.0.0.01", "http://127.0.0.1/"},
+      {"http://127.0.0.1.", "http://127.0.0.1/"},
+      {"http://4294967296", ""},
+      {"http://1.2.3.4.5", ""},
+      {"http://example.0x", ""},  // ends in a number that is not an address
+      {"http://[0:0:1:0:0:0:0:0]", "http://[0:0:1::]/"},
+      {"http://[1:0:0:1:0:0:0:1]", "http://[1:0:0:1::1]/"},
+      {"http://[::ffff:1.2.3.4]:8080", "http://[::ffff:102:304]:8080/"},
+      {"http://[1::2::3]", ""},
+      {"https://faß.de/", "https://xn--fa-hia.de/"},  // non-transitional: ß stays
+      {"https://ＥＸＡＭＰＬＥ。com", "https://example.com/"},
+      {"http://a b.com", ""},
+      {"http://a%2Fb.com", ""},
+      {"http://ex%41mple.com", "http://example.com/"},
+      {"http://x/%2e/a/.%2E/b/%2e%2E", "http://x/"},
+      {"http://x/a/b/../../..", "http://x/"},
+      {"http://x/ \"<>`{}|^?' \"<>`{}|^#' \"<>`{}|^",
+       "http://x/%20%22%3C%3E%60%7B%7D|^?%27%20%22%3C%3E`{}|^#'%20%22%3C%3E%60{}|^"},
+      {"http://a@b:c@d/", "http://a%40b:c@d/"},
+      {"http://example.com:65536", ""},
+      {"http://example.com:0443/", "http://example.com:443/"},
+      {"https://example.com:0443/", "https://example.com/"},
+      {"mailto:x@y", "", WebUrlStatus::other_scheme},
+      {"example.com/path", "", WebUrlStatus::failure},
+  };
+  for (const auto& c : cases) {
+    auto result = parse_web_url(c.input);
+    auto expected = c.href.empty() && c.status == WebUrlStatus::parsed ? WebUrlStatus::failure : c.status;
+    EXPECT_EQ(result.status, expected) << c.input;
+    if (expected == WebUrlStatus::parsed) {
+      EXPECT_EQ(result.url.href(), c.href) << c.input;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mirabont::testing
