@@ -284,6 +284,168 @@ bool is_forbidden_domain_point(char c) {
   return std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
 }
 
+// Punycode (RFC 3492), which libidn2 keeps to itself: needed to rebuild a label around the
+// ASCII punctuation that libidn2 will not take.
+namespace punycode {
+
+constexpr std::uint64_t kBase = 36, kTmin = 1, kTmax = 26, kSkew = 38, kDamp = 700, kLimit = 0x10FFFF * 64;
+
+std::uint64_t adapt(std::uint64_t delta, std::uint64_t points, bool first) {
+  delta = first ? delta / kDamp : delta / 2;
+  delta += delta / points;
+  std::uint64_t k = 0;
+  while (delta > ((kBase - kTmin) * kTmax) / 2) delta /= kBase - kTmin, k += kBase;
+  return k + (kBase - kTmin + 1) * delta / (delta + kSkew);
+}
+
+std::uint64_t threshold(std::uint64_t k, std::uint64_t bias) {
+  return k <= bias ? kTmin : k >= bias + kTmax ? kTmax : k - bias;
+}
+
+char digit(std::uint64_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); }
+
+std::optional<std::string> encode(const Points& in) {
+  std::string out;
+  for (char32_t c : in)
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+  const std::uint64_t basic = out.size();
+  if (basic) out.push_back('-');
+  std::uint64_t n = 0x80, delta = 0, bias = 72, handled = basic;
+  while (handled < in.size()) {
+    std::uint64_t m = UINT64_MAX;
+    for (char32_t c : in)
+      if (c >= n && c < m) m = c;
+    delta += (m - n) * (handled + 1);
+    n = m;
+    for (char32_t c : in) {
+      if (c < n) ++delta;
+      if (delta > kLimit * kLimit) return std::nullopt;
+      if (c != n) continue;
+      std::uint64_t q = delta;
+      for (std::uint64_t k = kBase;; k += kBase) {
+        std::uint64_t t = threshold(k, bias);
+        if (q < t) break;
+        out.push_back(digit(t + (q - t) % (kBase - t)));
+        q = (q - t) / (kBase - t);
+      }
+      out.push_back(digit(q));
+      bias = adapt(delta, handled + 1, handled == basic);
+      delta = 0;
+      ++handled;
+    }
+    ++delta, ++n;
+  }
+  return out;
+}
+
+std::optional<Points> decode(std::string_view in) {
+  Points out;
+  std::size_t dash = in.rfind('-');
+  std::size_t p = 0;
+  if (dash != std::string_view::npos) {
+    for (std::size_t i = 0; i < dash; ++i) {
+      if (static_cast<unsigned char>(in[i]) >= 0x80) return std::nullopt;
+      out.push_back(static_cast<unsigned char>(in[i]));
+    }
+    p = dash + 1;
+  }
+  std::uint64_t n = 0x80, i = 0, bias = 72;
+  while (p < in.size()) {
+    std::uint64_t old = i, w = 1;
+    for (std::uint64_t k = kBase;; k += kBase) {
+      if (p >= in.size()) return std::nullopt;
+      char32_t c = static_cast<unsigned char>(in[p++]);
+      std::uint64_t d;
+      if (is_digit(c)) d = c - '0' + 26;
+      else if (is_alpha(c)) d = ascii_lower(c) - 'a';
+      else return std::nullopt;
+      i += d * w;
+      if (i > kLimit) return std::nullopt;
+      std::uint64_t t = threshold(k, bias);
+      if (d < t) break;
+      w *= kBase - t;
+      if (w > kLimit) return std::nullopt;
+    }
+    bias = adapt(i - old, out.size() + 1, old == 0);
+    n += i / (out.size() + 1);
+    i %= out.size() + 1;
+    if (n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) return std::nullopt;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i), static_cast<char32_t>(n));
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace punycode
+
+// ß, final sigma, ZWNJ and ZWJ: the characters that UTS 46's two modes treat differently.
+bool has_deviation_character(std::string_view label) {
+  for (std::string_view d : {"\xc3\x9f", "\xcf\x82", "\xe2\x80\x8c", "\xe2\x80\x8d"})
+    if (label.find(d) != std::string_view::npos) return true;
+  return false;
+}
+
+// Text of the right-to-left scripts' blocks, which the bidi rule concerns.
+bool has_right_to_left(std::string_view label) {
+  for (char32_t c : utf8_decode(label))
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF))
+      return true;
+  return false;
+}
+
+// Whether libidn2's non-transitional refusal of a label may be retried without IDNA2008's
+// extra rules: not when the modes map the label differently (a deviation character), and not
+// for right-to-left text, whose bidi rule only the non-transitional lookup applies.
+bool may_relax(std::string_view label) { return !has_deviation_character(label) && !has_right_to_left(label); }
+
+// One label through libidn2, as its ASCII form; nullopt when libidn2 refuses it.
+std::optional<std::string> idn2_label(const std::string& label, bool transitional_allowed) {
+  char* converted = nullptr;
+  auto lookup = [&](int flags) {
+    return idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(label.c_str()),
+                          reinterpret_cast<std::uint8_t**>(&converted), flags);
+  };
+  int rc = lookup(IDN2_NONTRANSITIONAL);
+  if (rc != IDN2_OK && transitional_allowed) rc = lookup(IDN2_TRANSITIONAL);
+  if (rc != IDN2_OK) return std::nullopt;
+  std::string out = converted;
+  idn2_free(converted);
+  return out;
+}
+
+// A label that libidn2 refuses as a whole for a rule UTS 46 does not have: ASCII (which
+// UTS 46 keeps but for case) beside other text, or ß or final sigma (which the
+// non-transitional mapping keeps as they are) beside a symbol. Map each run of the other
+// characters through libidn2 on its own, keep those, and encode the joined label again.
+std::optional<std::string> label_around_ascii(std::string_view label) {
+  auto kept = [](char32_t c) { return c < 0x80 || c == 0xDF || c == 0x3C2; };
+  Points points = utf8_decode(label), mapped;
+  for (std::size_t i = 0; i < points.size();) {
+    if (kept(points[i])) {
+      mapped.push_back(ascii_lower(points[i++]));
+      continue;
+    }
+    std::size_t j = i;
+    while (j < points.size() && !kept(points[j])) ++j;
+    std::string run = utf8_encode(points.substr(i, j - i));
+    auto ascii = idn2_label(run, may_relax(run));
+    if (!ascii) return std::nullopt;
+    if (ascii->starts_with("xn--")) {
+      auto decoded = punycode::decode(std::string_view(*ascii).substr(4));
+      if (!decoded) return std::nullopt;
+      mapped += *decoded;
+    } else {
+      for (char ch : *ascii) mapped.push_back(static_cast<unsigned char>(ch));
+    }
+    i = j;
+  }
+  if (std::all_of(mapped.begin(), mapped.end(), [](char32_t c) { return c < 0x80; })) return utf8_encode(mapped);
+  auto encoded = punycode::encode(mapped);
+  if (!encoded) return std::nullopt;
+  return "xn--" + *encoded;
+}
+
 // UTS 46 ToASCII, non-transitional, CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off.
 // On plain ASCII without "xn--" labels that is lower-casing; other labels go to libidn2.
 std::optional<std::string> domain_to_ascii(const Points& domain) {
@@ -315,13 +477,14 @@ std::optional<std::string> domain_to_ascii(const Points& domain) {
       for (char ch : label) out.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(ch))));
       continue;
     }
+    // In non-transitional mode libidn2 adds IDNA2008's code point and hyphen rules, which
+    // UTS 46 does not have (symbols, emoji); its transitional mode does without them. The
+    // two modes map alike unless the label holds one of the four deviation characters.
     std::string owned(label);
-    char* converted = nullptr;
-    int rc = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(owned.c_str()),
-                            reinterpret_cast<std::uint8_t**>(&converted), IDN2_NONTRANSITIONAL);
-    if (rc != IDN2_OK) return std::nullopt;
-    out += converted;
-    idn2_free(converted);
+    auto ascii_label = idn2_label(owned, may_relax(owned));
+    if (!ascii_label && !alabel && !has_right_to_left(owned)) ascii_label = label_around_ascii(owned);
+    if (!ascii_label) return std::nullopt;
+    out += *ascii_label;
   }
   if (out.empty()) return std::nullopt;
   return out;

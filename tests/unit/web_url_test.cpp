@@ -22,10 +22,10 @@ Json verdict(const std::string& input) {
   return Json::array({url.href(), url.username, url.password, url.host});
 }
 
-// libidn2 checks IDNA2008's code point rules on top of UTS 46, so an internationalised label
-// that UTS 46 alone lets through (a symbol or emoji, ASCII punctuation beside non-ASCII
-// letters) is refused here. That is the one difference allowed: we refuse, Node converted a
-// label to "xn--". Never the other way round, never a different serialisation.
+// The one difference allowed: we refuse where Node made an "xn--" label. libidn2 keeps some
+// IDNA2008 rules that UTS 46 lacks (the parser works around the common ones), and current
+// UTS 46 refuses an "xn--" label whose Punycode holds only ASCII, which Node 20 still takes.
+// Never the other way round, never a different serialisation.
 bool stricter_idna(const Json& ours, const Json& node) {
   if (ours != "refused" || !node.is_array()) return false;
   std::string host = "." + node[3].get<std::string>();
@@ -49,7 +49,8 @@ std::vector<std::string> generated(std::uint32_t seed, int count) {
       "%41", "%zz", "%c3%a4", "%00", "0", "1", "08", "0x", "0X7f", "255", "256", "4294967295", "65535", "65536", " ",
       "\t", "\n", "'", "\"", "<", ">", "`", "{", "}", "^", "|", "~", "!", "$", "&", "(", ")", "*", "+", ",", ";", "=",
       "\xc3\xa4", "\xc3\x9f", "\xcf\x82", "\xe2\x82\xac", "\xe3\x80\x82", "\xef\xbc\x8e", "\xef\xbc\xa1", "\xc2\xa0",
-      "\xf0\x9f\x98\x80", "xn--", "com", "www", "ffff", "1.2.3.4", "::1", "::ffff:", "127.0.0.1", "user:pw@"};
+      "\xf0\x9f\x98\x80", "\xd7\x90", "\xd8\xa8", "\xcc\x81", "\xe2\x80\x8d", "\xe2\x85\xab", "\xe2\x91\xb4",
+      "xn--", "com", "www", "ffff", "1.2.3.4", "::1", "::ffff:", "127.0.0.1", "user:pw@"};
   std::mt19937 rng(seed);
   std::vector<std::string> out;
   for (int i = 0; i < count; ++i) {
@@ -82,7 +83,8 @@ TEST(WebUrlTest, AgreesWithNodeOnCorpusAndRandomBatch) {
     Json ours = verdict(input);
     if (ours == expected) continue;
     if (stricter_idna(ours, expected)) {
-      ++stricter;
+      if (++stricter <= 10)
+        std::printf("[ web url ] refused, Node took: %s -> %s\n", Json(input).dump().c_str(), expected.dump().c_str());
       continue;
     }
     if (++mismatches <= 40)
@@ -90,7 +92,7 @@ TEST(WebUrlTest, AgreesWithNodeOnCorpusAndRandomBatch) {
                     << "\n  ours: " << ours.dump();
   }
   EXPECT_EQ(mismatches, 0) << "of " << inputs.size() << " inputs, random seed " << seed;
-  std::printf("[ web url ] %zu inputs, %d refused under IDNA2008's stricter rules, seed %u\n", inputs.size(),
+  std::printf("[ web url ] %zu inputs, %d of them refused where Node made an xn-- label, seed %u\n", inputs.size(),
               stricter, seed);
 }
 
