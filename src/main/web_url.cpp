@@ -446,6 +446,22 @@ std::optional<std::string> label_around_ascii(std::string_view label) {
   return "xn--" + *encoded;
 }
 
+// An "xn--" label that libidn2 refuses because its Unicode form holds ASCII punctuation:
+// valid when that form is not plain ASCII and converts back to the very same label.
+std::optional<std::string> alabel_around_ascii(std::string_view label) {
+  std::string lower;
+  for (char ch : label) lower.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(ch))));
+  auto decoded = punycode::decode(std::string_view(lower).substr(4));
+  if (!decoded || std::all_of(decoded->begin(), decoded->end(), [](char32_t c) { return c < 0x80; }))
+    return std::nullopt;
+  std::string text = utf8_encode(*decoded);
+  if (has_right_to_left(text)) return std::nullopt;
+  auto again = idn2_label(text, may_relax(text));
+  if (!again) again = label_around_ascii(text);
+  if (!again || *again != lower) return std::nullopt;
+  return lower;
+}
+
 // UTS 46 ToASCII, non-transitional, CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off.
 // On plain ASCII without "xn--" labels that is lower-casing; other labels go to libidn2.
 std::optional<std::string> domain_to_ascii(const Points& domain) {
@@ -483,6 +499,7 @@ std::optional<std::string> domain_to_ascii(const Points& domain) {
     std::string owned(label);
     auto ascii_label = idn2_label(owned, may_relax(owned));
     if (!ascii_label && !alabel && !has_right_to_left(owned)) ascii_label = label_around_ascii(owned);
+    if (!ascii_label && alabel) ascii_label = alabel_around_ascii(owned);
     if (!ascii_label) return std::nullopt;
     out += *ascii_label;
   }
