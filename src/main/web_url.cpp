@@ -288,7 +288,9 @@ bool is_forbidden_domain_point(char c) {
 // ASCII punctuation that libidn2 will not take.
 namespace punycode {
 
-constexpr std::uint64_t kBase = 36, kTmin = 1, kTmax = 26, kSkew = 38, kDamp = 700, kLimit = 0x10FFFF * 64;
+constexpr std::uint64_t kBase = 36, kTmin = 1, kTmax = 26, kSkew = 38, kDamp = 700;
+// Far above anything a real label reaches, far below where 64-bit arithmetic overflows.
+constexpr std::uint64_t kLimit = std::uint64_t(1) << 44;
 
 std::uint64_t adapt(std::uint64_t delta, std::uint64_t points, bool first) {
   delta = first ? delta / kDamp : delta / 2;
@@ -319,7 +321,7 @@ std::optional<std::string> encode(const Points& in) {
     n = m;
     for (char32_t c : in) {
       if (c < n) ++delta;
-      if (delta > kLimit * kLimit) return std::nullopt;
+      if (delta > kLimit) return std::nullopt;
       if (c != n) continue;
       std::uint64_t q = delta;
       for (std::uint64_t k = kBase;; k += kBase) {
