@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/folders.h"
@@ -40,9 +39,9 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string random_uuid_v4() {
+std::optional<std::string> random_uuid_v4() {
   static const bool ready = sodium_init() >= 0;
-  if (!ready) std::abort();  // no cryptographic source: never hand out a guessable name
+  if (!ready) return std::nullopt;  // no cryptographic source: never hand out a guessable name
   std::uint8_t b[16];
   randombytes_buf(b, sizeof b);
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
@@ -59,7 +58,9 @@ std::string random_uuid_v4() {
 }
 
 SavedFile write_new_file(const std::string& folder, std::string_view bytes, std::string_view extension) {
-  std::string name = "Mirabont-" + random_uuid_v4() + "." + std::string(extension);
+  auto uuid = random_uuid_v4();
+  if (!uuid) return SavedFile{{}, "write_failed"};
+  std::string name = "Mirabont-" + *uuid + "." + std::string(extension);
   std::string path = folder + "/" + name;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return SavedFile{{}, "write_failed"};
