@@ -54,6 +54,22 @@ std::vector<std::string> generated(std::uint32_t seed, int count) {
   std::mt19937 rng(seed);
   std::vector<std::string> out;
   for (int i = 0; i < count; ++i) {
+    if (i % 4 == 0) {  // a share of IPv6 hosts, near-valid so that most of them parse
+      static const std::vector<std::string> groups = {"0", "00", "0000", "1", "ffff", "ABCD", "db8", "12345", "g1", ""};
+      static const std::vector<std::string> tails = {"", "", "", "1.2.3.4", "255.0.0.01", "1.2.3", "0.0.0.0"};
+      int n = static_cast<int>(rng() % 9), gap = static_cast<int>(rng() % 10);
+      std::string s = "http://[";
+      for (int k = 0; k < n; ++k) {
+        if (k == gap) s += "::";
+        else if (k > 0) s += ":";
+        s += groups[rng() % 5 == 0 ? rng() % groups.size() : rng() % 5];
+      }
+      if (gap >= n) s += rng() % 2 ? "::" : "";
+      std::string tail = tails[rng() % tails.size()];
+      if (!tail.empty()) s += (s.back() == ':' || s.back() == '[' ? "" : ":") + tail;
+      out.push_back(s + "]/");
+      continue;
+    }
     std::string s = schemes[rng() % schemes.size()];
     int n = 1 + static_cast<int>(rng() % 10);
     for (int k = 0; k < n; ++k) s += pieces[rng() % pieces.size()];
