@@ -206,7 +206,8 @@ std::optional<std::string> parse_ipv6(const Points& in) {
   return out + "]";
 }
 
-
+// The host parser for special schemes: IPv6 in brackets, else a percent-decoded domain that
+// domain to ASCII converts and that is then either an IPv4 address or a domain.
 std::optional<std::string> parse_host(const Points& in) {
   if (!in.empty() && in.front() == '[') {
     if (in.back() != ']' || in.size() < 2) return std::nullopt;
