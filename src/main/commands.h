@@ -12,5 +12,10 @@ void command_load(const CommandContext& context, platform::BridgeCall& call);
 void command_save(const CommandContext& context, platform::BridgeCall& call);
 void command_smoke_finish(const CommandContext& context, platform::BridgeCall& call);
 void command_stop_capture(const CommandContext& context, platform::BridgeCall& call);
+void command_local_data(const CommandContext& context, platform::BridgeCall& call);
+void command_save_backup(const CommandContext& context, platform::BridgeCall& call);
+void command_save_note_package(const CommandContext& context, platform::BridgeCall& call);
+void command_open_note_link(const CommandContext& context, platform::BridgeCall& call);
+void command_open_subscription_store(const CommandContext& context, platform::BridgeCall& call);
 
 }  // namespace mirabont

@@ -17,7 +17,12 @@ constexpr auto kCommands = [] {
       Command{"check_update", Runs::task, command_check_update},
       Command{"install_update", Runs::task, command_install_update},
       Command{"load", Runs::main, command_load},
+      Command{"local_data", Runs::main, command_local_data},
+      Command{"open_note_link", Runs::main, command_open_note_link},
+      Command{"open_subscription_store", Runs::main, command_open_subscription_store},
       Command{"save", Runs::main, command_save},
+      Command{"save_backup", Runs::main, command_save_backup},
+      Command{"save_note_package", Runs::main, command_save_note_package},
       Command{"smoke_finish", Runs::main, command_smoke_finish},
       Command{"stop_capture", Runs::main, command_stop_capture},
   };
