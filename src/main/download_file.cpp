@@ -1,7 +1,6 @@
 #include "main/download_file.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <mutex>
 
 #include "platform/folders.h"
+#include "platform/random_uuid.h"
 
 namespace mirabont {
 namespace {
@@ -39,28 +39,8 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> random_uuid_v4() {
-  static const bool ready = sodium_init() >= 0;
-  if (!ready) return std::nullopt;  // no cryptographic source: never hand out a guessable name
-  std::uint8_t b[16];
-  randombytes_buf(b, sizeof b);
-  b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(kHex[b[i] >> 4]);
-    out.push_back(kHex[b[i] & 0x0F]);
-  }
-  return out;
-}
-
 SavedFile write_new_file(const std::string& folder, std::string_view bytes, std::string_view extension) {
-  auto uuid = random_uuid_v4();
-  if (!uuid) return SavedFile{{}, "write_failed"};
-  std::string name = "Mirabont-" + *uuid + "." + std::string(extension);
+  std::string name = "Mirabont-" + platform::random_uuid_v4() + "." + std::string(extension);
   std::string path = folder + "/" + name;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return SavedFile{{}, "write_failed"};

@@ -10,10 +10,6 @@
 
 namespace mirabont {
 
-// A new lowercase version 4 UUID (8-4-4-4-12) from the system's cryptographic source;
-// nullopt when that source cannot be set up.
-std::optional<std::string> random_uuid_v4();
-
 // The bare file name that was written, or the error code.
 struct SavedFile {
   std::string name;

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/browser.h"
-#include "update/random_uuid.h"
+#include "platform/random_uuid.h"
 
 namespace mirabont::update {
 namespace {
@@ -59,7 +59,7 @@ std::optional<std::string> install_image(const std::string& updates_dir, const s
   std::filesystem::create_directories(updates_dir, ec);  // mode 0777 less the file-creation mask
   if (ec) return "cannot create " + updates_dir + ": " + ec.message();
 
-  std::string folder = updates_dir + "/" + random_uuid();
+  std::string folder = updates_dir + "/" + platform::random_uuid_v4();
   bool made_folder = false;
   auto error = write_private_file(folder, file_name, bytes, made_folder);
   if (!error) error = open_installer(folder + "/" + file_name);

@@ -2,12 +2,12 @@
 
 #include "update/base64url.h"
 #include "update/fetch.h"
-#include "update/random_uuid.h"
+#include "platform/random_uuid.h"
 #include "update/verify.h"
 
 namespace mirabont::update {
 
-std::string manifest_url(const std::string& base_url) { return base_url + "/latest.json?check=" + random_uuid(); }
+std::string manifest_url(const std::string& base_url) { return base_url + "/latest.json?check=" + platform::random_uuid_v4(); }
 
 std::string image_file_name(const std::string& version) { return "Mirabont-" + version + "-" + std::string(kImageArtifact); }
 

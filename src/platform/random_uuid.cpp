@@ -1,10 +1,11 @@
-#include "update/random_uuid.h"
+#include "platform/random_uuid.h"
 
 #include <sodium.h>
 
-namespace mirabont::update {
+namespace mirabont::platform {
 
-std::string random_uuid() {
+// libsodium reads the kernel's random source; it never falls back to a guessable one.
+std::string random_uuid_v4() {
   static const bool ready [[maybe_unused]] = sodium_init() >= 0;
   unsigned char bytes[16];
   randombytes_buf(bytes, sizeof bytes);
@@ -21,4 +22,4 @@ std::string random_uuid() {
   return text;
 }
 
-}  // namespace mirabont::update
+}  // namespace mirabont::platform
