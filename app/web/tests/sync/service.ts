@@ -114,8 +114,9 @@ export interface Device {
   events: unknown[][];
   progress: number[][];
   stored(): unknown;
-  // The next request fails: 'before' reaches nothing, 'lose' is applied and its answer lost.
-  fail(fault: Fault, code?: string): void;
+  // The next request (of `action`, when given) fails: 'before' reaches nothing, 'lose' is
+  // applied and its answer lost.
+  fail(fault: Fault, code?: string, action?: string): void;
   commit(mutate: (draft: Workspace) => boolean | void): Promise<boolean>;
   sync(userStarted?: boolean): Promise<void>;
   // Starts again from what the store holds, members in key order as `load` gives them.
@@ -130,7 +131,7 @@ export function createDevice(service: SyncService, options: { owner?: string; wo
   let stored: unknown = null;
   let version = 0;
   const start = openWorkspace(options.workspace ?? null).workspace;
-  let nextFault: { fault: Fault; code: string } | undefined;
+  let nextFault: { fault: Fault; code: string; action?: string } | undefined;
   const channels = new Map<string, (message: unknown) => void>();
   let channelCount = 0;
 
@@ -147,8 +148,8 @@ export function createDevice(service: SyncService, options: { owner?: string; wo
   const request = async (who: string, action: string, body: unknown, progress?: string) => {
     await device.requestHook?.(action);
     if (who !== currentOwner) throw 'account_changed';
-    const fault = nextFault;
-    nextFault = undefined;
+    const fault = nextFault && (nextFault.action ?? action) === action ? nextFault : undefined;
+    if (fault) nextFault = undefined;
     if (fault?.fault === 'before') throw fault.code;
     const answer = service.handle(action, sortKeys(structuredClone(body)) as Record<string, unknown>);
     if (progress !== undefined) {
@@ -169,8 +170,8 @@ export function createDevice(service: SyncService, options: { owner?: string; wo
     workspace: () => chain.state().workspace,
     version: () => version,
     stored: () => stored,
-    fail(fault, code = 'offline') {
-      nextFault = { fault, code };
+    fail(fault, code = 'offline', action) {
+      nextFault = { fault, code, action };
     },
     commit: (mutate) => chain.commit(mutate),
     sync: (userStarted = false) => device.engine.run(userStarted),
