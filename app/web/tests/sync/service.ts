@@ -43,6 +43,8 @@ export class SyncService {
   uploads = new Map<string, Record<string, unknown>>();
   acked = new Set<string>();
   requests: { action: string; body: Record<string, unknown> }[] = [];
+  // Operations applied a second time: an edit sent twice.
+  duplicates = 0;
 
   // What a client of the wire version sees of a record: the plain exchange shows a rich note
   // as deleted at its revision.
@@ -76,6 +78,7 @@ export class SyncService {
       }
       const current = this.records.get(edit.id);
       if (edit.base === (current?.rev ?? 0)) {
+        if (this.applied.has(edit.op)) this.duplicates += 1;
         const rev = ++this.counter;
         this.records.set(edit.id, { rev, value: edit.value });
         this.applied.set(edit.op, { id: edit.id, rev });
@@ -123,6 +126,8 @@ export interface Device {
   restart(): void;
   signOut(): void;
   requestHook?: (action: string) => Promise<void> | void;
+  // Sees every commit the engine makes: the draft before and after, and the last answer.
+  commitHook?: (before: Workspace, after: Workspace, lastAnswer: unknown) => void;
 }
 
 export function createDevice(service: SyncService, options: { owner?: string; workspace?: Workspace; now?: () => number } = {}): Device {
@@ -134,6 +139,7 @@ export function createDevice(service: SyncService, options: { owner?: string; wo
   let nextFault: { fault: Fault; code: string; action?: string } | undefined;
   const channels = new Map<string, (message: unknown) => void>();
   let channelCount = 0;
+  let lastAnswer: unknown;
 
   const invoke = async (command: string, args: Record<string, unknown> = {}) => {
     if (command !== 'save') throw 'unknown_command';
@@ -158,7 +164,8 @@ export function createDevice(service: SyncService, options: { owner?: string; wo
     }
     if (fault?.fault === 'lose') throw fault.code;
     if (who !== currentOwner) throw 'account_changed';
-    return sortKeys(structuredClone(answer));
+    lastAnswer = sortKeys(structuredClone(answer));
+    return structuredClone(lastAnswer);
   };
 
   const device: Device = {
@@ -183,7 +190,13 @@ export function createDevice(service: SyncService, options: { owner?: string; wo
     },
   };
   device.engine = createSyncEngine({
-    commit: chain.commit,
+    commit: (mutate) =>
+      chain.commit((draft) => {
+        const before = device.commitHook ? structuredClone(draft) : draft;
+        const changed = mutate(draft);
+        device.commitHook?.(before, draft, lastAnswer);
+        return changed;
+      }),
     tail: chain.tail,
     state: chain.state,
     request,
