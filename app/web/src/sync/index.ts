@@ -8,3 +8,4 @@ export * from './exchange';
 export * from './conflicts';
 export * from './status';
 export * from './run';
+export * from './labels';

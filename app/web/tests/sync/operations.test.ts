@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { emptyWorkspace, type PlanEntry, type Workspace } from '../../src/model';
 import {
   applyExchange, fillBatch, isOversize, isSendable, isSettled, mergeRow, resolveConflict, sameJson, sameRecord,
-  tombstone, useRichWire,
+  tombstone, useRichWire, versionLabel,
 } from '../../src/sync';
 import { A, ASSET, B, C, allDay, clean, item, note, pending, received, richDoc, task, workspaceOf } from './fixtures';
 
@@ -325,5 +325,19 @@ describe('small operations', () => {
     expect(useRichWire(workspace)).toBe(true);
     expect(workspace).toMatchObject({ wireVersion: 3, cursor: 0, more: true });
     expect(useRichWire(workspace)).toBe(false);
+  });
+});
+
+describe('versionLabel', () => {
+  it.each<[string, Parameters<typeof versionLabel>[0], string]>([
+    ['a timed event in the reference zone', item({ title: 'Dentist', at: Date.UTC(2025, 2, 4, 15, 30) }), 'Dentist · 2025-03-04 16:30'],
+    ['an all-day event', allDay('2025-03-05', { title: 'Trip' }), 'Trip · 2025-03-05 00:00'],
+    ['an undated open task', task({ title: 'Call' }), 'Call · Open'],
+    ['an undated completed task', task({ title: 'Call', done: true }), 'Call · Done'],
+    ['a note', note({ title: 'Ideas' }), 'Ideas'],
+    ['the settings', { kind: 'settings' }, 'Preferences'],
+    ['no version', null, 'Deleted'],
+  ])('%s', (_, record, label) => {
+    expect(versionLabel(record, 'Europe/Berlin')).toBe(label);
   });
 });
