@@ -257,3 +257,43 @@ describe('status and the enable button', () => {
     expect(workspace).toMatchObject(expected);
   });
 });
+
+describe('an upload answered after the account changed', () => {
+  it('records a cancelled upload, keeps the file staged, ends the run and ignores late progress', async () => {
+    let owner = 'owner-1';
+    const calls: string[] = [];
+    const events: unknown[][] = [];
+    let progress: ((message: unknown) => void) | undefined;
+    const workspace = {
+      plans: { [A]: { rev: 1, base: null, value: note({ document: richDoc(ASSET) }), pending: 'op' } },
+      cursor: 0, enabled: true, notes: [], flight: [], schema: 2, wireVersion: 3,
+      assets: { [ASSET]: { id: ASSET, name: 'cat.png', image: true, data: 'iVBOR' } },
+    } as Workspace;
+    let commits = 0;
+    const engine = createSyncEngine({
+      commit: async () => {
+        commits += 1;
+        return true;
+      },
+      tail: async () => undefined,
+      state: () => ({ workspace, stale: false }),
+      request: async (_o, action) => {
+        calls.push(action);
+        progress?.(55);
+        owner = 'owner-2';
+        return { id: ASSET };
+      },
+      openChannel: (onMessage) => ((progress = onMessage), { id: 'c', close() {} }),
+      track: (...args) => void events.push(args.filter((a) => a !== undefined)),
+      owner: () => owner,
+      busy: () => false,
+      now: () => 0,
+    });
+    await engine.run(true);
+    progress?.(90);
+    expect(calls).toEqual(['note_file_upload']);
+    expect(commits).toBe(0);
+    expect(events).toEqual([['sync_start'], ['attachment_start'], ['attachment_failure', 'cancelled']]);
+    expect(engine.status()).toMatchObject({ syncing: false, upload: null, uploadError: '' });
+  });
+});
