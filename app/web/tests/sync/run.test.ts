@@ -297,3 +297,27 @@ describe('an upload answered after the account changed', () => {
     expect(engine.status()).toMatchObject({ syncing: false, upload: null, uploadError: '' });
   });
 });
+
+it('an exchange answered for one account is never applied to the next one', async () => {
+  let owner = 'owner-1';
+  const draft = { plans: {}, cursor: 0, enabled: true, notes: [], flight: [], schema: 2, wireVersion: 3 } as Workspace;
+  const untouched = structuredClone(draft);
+  const engine = createSyncEngine({
+    // The chain was reset for another account before this commit's turn came.
+    commit: async (mutate) => {
+      owner = 'owner-2';
+      return mutate(draft) !== false;
+    },
+    tail: async () => undefined,
+    state: () => ({ workspace: untouched, stale: false }),
+    request: async () => ({ enabled: true, ack: [], rows: [{ id: A, rev: 1, value: task() }], conflicts: [], cursor: 1, more: false }),
+    openChannel: () => ({ id: 'c', close() {} }),
+    track: () => undefined,
+    owner: () => owner,
+    busy: () => false,
+    now: () => 0,
+  });
+  await engine.run(false);
+  expect(draft).toEqual(untouched);
+  expect(engine.status()).toMatchObject({ online: false, syncing: false });
+});
