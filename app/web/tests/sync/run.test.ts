@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newId, stageEdit, type Workspace } from '../../src/model';
-import { createSyncEngine, syncStatus, toggleSync, type SyncHost } from '../../src/sync';
+import { createSyncEngine, resolveConflict, syncStatus, toggleSync, type SyncHost } from '../../src/sync';
 import { A, ASSET, B, note, richDoc, task } from './fixtures';
 import { createDevice, sortKeys, SyncService, type Device } from './service';
 
@@ -46,6 +46,7 @@ describe('exchanges', () => {
     service.pageSize = 3;
     await device.sync();
     expect(service.requests.filter((r) => r.action === 'sync_full').map((r) => r.body.cursor)).toEqual([0, 3, 6]);
+    expect(service.requests[1]!.body).toEqual({ consent: 2, cursor: 0, edits: [], owner: 'owner-1' });
     expect(Object.keys(device.workspace().plans)).toHaveLength(7);
     expect(device.workspace()).toMatchObject({ cursor: 7, more: false, lastSync: 1_800_000_000_000 });
   });
@@ -137,6 +138,53 @@ describe('exchanges', () => {
     expect(device.events).toEqual([['sync_start'], ['sync_failure', reason]]);
     expect(device.engine.status()).toMatchObject({ syncing: false, online: false, error: message });
     expect(device.workspace().plans).toEqual(before.plans);
+  });
+});
+
+describe('conflicts through the service', () => {
+  it('a record deleted elsewhere while changed here can be kept as a copy that reaches every device', async () => {
+    const service = new SyncService();
+    service.accountEnabled = true;
+    const empty = () => ({ plans: {}, cursor: 0, enabled: true, notes: [], flight: [], schema: 2 }) as Workspace;
+    const here = createDevice(service, { workspace: empty() });
+    const there = createDevice(service, { workspace: empty() });
+    await edit(here, A, task({ title: 'Plan' }));
+    await here.sync();
+    await there.sync();
+    await edit(there, A, null);
+    await there.sync();
+    await edit(here, A, task({ title: 'Plan, revised' }));
+    await here.sync(true);
+    expect(here.workspace().plans[A]).toMatchObject({ rev: 2, base: null, value: task({ title: 'Plan, revised' }), conflict: true });
+    expect(syncStatus(here.workspace(), here.engine.status()).conflicts.map((c) => c.id)).toEqual([A]);
+    expect(here.events.at(-1)).toEqual(['sync_failure', 'pending']);
+    await here.commit((d) => resolveConflict(d, A, true));
+    await here.sync();
+    await there.sync();
+    const copy = here.workspace().restoredIDs![A]!;
+    for (const device of [here, there]) {
+      expect(Object.keys(device.workspace().plans)).toEqual([copy]);
+      expect(device.workspace().plans[copy]!.value).toMatchObject({ title: 'Plan, revised' });
+    }
+    expect(here.workspace().deleted).toEqual({ [A]: 2 });
+  });
+
+  it('a remote title change and a local completion of the same task both reach the service', async () => {
+    const service = new SyncService();
+    service.accountEnabled = true;
+    const empty = () => ({ plans: {}, cursor: 0, enabled: true, notes: [], flight: [], schema: 2 }) as Workspace;
+    const here = createDevice(service, { workspace: empty() });
+    const there = createDevice(service, { workspace: empty() });
+    await edit(here, A, task({ title: 'Call' }));
+    await here.sync();
+    await there.sync();
+    await edit(there, A, task({ title: 'Call mum' }));
+    await there.sync();
+    await edit(here, A, task({ title: 'Call', done: true }));
+    await here.sync();
+    await there.sync();
+    expect(service.records.get(A)!.value).toMatchObject({ title: 'Call mum', done: true });
+    for (const device of [here, there]) expect(device.workspace().plans[A]).toMatchObject({ rev: 3, value: { title: 'Call mum', done: true } });
   });
 });
 
