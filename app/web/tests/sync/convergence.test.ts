@@ -112,8 +112,11 @@ function checkNoLoss(before: Workspace, after: Workspace, answer: unknown, probl
       problems.push(`${id}: a pending change disappeared`);
       continue;
     }
+    // What the local change builds on: an acknowledged earlier edit of the record, if any.
+    const earlier = before.flight.find((edit) => edit.id === id && acked.has(edit.op));
+    const known = earlier ? earlier.value : was.base;
     const mine = upgradeItem(was.value as never) as PlanRecord;
-    const base = was.base === null ? null : (upgradeItem(was.base as never) as PlanRecord);
+    const base = known === null ? null : (upgradeItem(known as never) as PlanRecord);
     const names = new Set([...Object.keys(mine), ...Object.keys(base ?? {})]);
     for (const name of names) {
       if (base && field(mine, name) === field(base, name)) continue;
@@ -184,7 +187,7 @@ describe('convergence', () => {
   it.each([true, false])('devices settle on the same records (idempotent service: %s)', async (idempotent) => {
     await fc.assert(
       fc.asyncProperty(fc.array(step, { minLength: 10, maxLength: 60, size: 'max' }), (steps) => scenario(steps, idempotent)),
-      { numRuns: 150 },
+      { numRuns: Number(process.env.SYNC_RUNS ?? 150) },
     );
   }, 60_000);
 });
