@@ -33,6 +33,8 @@ export interface SyncHost {
 export interface SyncEngine {
   run(userStarted: boolean): Promise<void>;
   status(): RunStatus;
+  // After a change of account: the error texts and the upload go, sync reads as reachable.
+  clearAccount(): void;
 }
 
 const LOCAL = 'local';
@@ -184,5 +186,10 @@ export function createSyncEngine(host: SyncHost): SyncEngine {
     }
   };
 
-  return { run, status: () => status };
+  const clearAccount = () => {
+    currentUpload = undefined;
+    set({ online: true, error: '', upload: null, uploadError: '' });
+  };
+
+  return { run, status: () => status, clearAccount };
 }

@@ -270,6 +270,19 @@ describe('the rich exchange and attachments', () => {
     expect(device.engine.status().uploadError).toBe('');
   });
 
+  it('a change of account clears the error texts and the upload', async () => {
+    const { service, device } = setup({ workspace: { enabled: true, wireVersion: 3, assets: { [ASSET]: staged(ASSET) } } });
+    await edit(device, A, note({ document: richDoc(ASSET) }));
+    device.fail('before', 'note_files_limit', 'note_file_upload');
+    service.handle = () => {
+      throw 'offline';
+    };
+    await device.sync();
+    expect(device.engine.status()).toMatchObject({ online: false, uploadError: 'note_files_limit' });
+    device.engine.clearAccount();
+    expect(device.engine.status()).toEqual({ syncing: false, online: true, error: '', upload: null, uploadError: '' });
+  });
+
   it('an upload whose account changed meanwhile ends the run without touching the workspace', async () => {
     const { service, device } = setup({ workspace: { enabled: true, wireVersion: 3, assets: { [ASSET]: staged(ASSET) } } });
     await edit(device, A, note({ document: richDoc(ASSET) }));
