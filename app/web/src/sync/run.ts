@@ -63,16 +63,18 @@ export function createSyncEngine(host: SyncHost): SyncEngine {
     currentUpload = token;
     set({ upload: { name: asset.name, percent: 0 } });
     host.track('attachment_start');
-    const channel = host.openChannel((message) => {
-      const shown = status.upload;
-      if (currentUpload !== token || host.owner() !== owner || !shown) return;
-      if (Number.isInteger(message) && (message as number) > shown.percent && (message as number) <= 100) {
-        set({ upload: { name: shown.name, percent: message as number } });
-      }
-    });
+    let channel: { close(): void } | undefined;
     try {
+      const opened = host.openChannel((message) => {
+        const shown = status.upload;
+        if (currentUpload !== token || host.owner() !== owner || !shown) return;
+        if (Number.isInteger(message) && (message as number) > shown.percent && (message as number) <= 100) {
+          set({ upload: { name: shown.name, percent: message as number } });
+        }
+      });
+      channel = opened;
       const body = { id: asset.id, name: asset.name, image: asset.image, data: asset.data };
-      await host.request(owner, 'note_file_upload', body, channel.id);
+      await host.request(owner, 'note_file_upload', body, opened.id);
       if (host.owner() !== owner) {
         host.track('attachment_failure', undefined, 'cancelled');
         return 'ended';
@@ -90,7 +92,7 @@ export function createSyncEngine(host: SyncHost): SyncEngine {
       return 'stop';
     } finally {
       if (currentUpload === token) currentUpload = undefined;
-      channel.close();
+      channel?.close();
       set({ upload: null });
     }
   };
