@@ -128,7 +128,9 @@ describe('exchanges', () => {
     ['an expired session', () => { throw 'unauthorized'; }, 'unauthorized', 'Session expired. Sign out and sign in again.'],
     ['sync switched off at the service', () => ({ enabled: false, rows: [] }), 'unavailable', 'Could not complete. Check your connection and input.'],
     ['a reply without rows', () => ({ enabled: true, cursor: 3 }), 'unknown', 'Could not complete. Check your connection and input.'],
-  ])('a failed exchange (%s) leaves the workspace and reports', async (_, answer, reason, message) => {
+    ['an edit neither acknowledged nor refused', () => ({ enabled: true, ack: [], rows: [], conflicts: [], cursor: 0, more: false }), 'unknown',
+      'Could not complete. Check your connection and input.'],
+  ])('a failed exchange (%s) leaves the workspace and the frozen batch, and reports', async (_, answer, reason, message) => {
     const { service, device } = setup({ workspace: { enabled: true } });
     await edit(device, A, task());
     const before = device.workspace();
@@ -138,6 +140,7 @@ describe('exchanges', () => {
     expect(device.events).toEqual([['sync_start'], ['sync_failure', reason]]);
     expect(device.engine.status()).toMatchObject({ syncing: false, online: false, error: message });
     expect(device.workspace().plans).toEqual(before.plans);
+    expect(device.workspace().flight).toEqual([expect.objectContaining({ id: A, op: before.plans[A]!.pending })]);
   });
 });
 
