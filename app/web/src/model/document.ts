@@ -189,3 +189,23 @@ export function documentToText(document: RichDocument): string {
   };
   return textOf(document.doc);
 }
+
+// One element per distinct attachment id, in order of first appearance (depth first); `image`
+// when any node with that id is a photo.
+export function attachmentInventory(document: RichDocument): { id: string; image: boolean }[] {
+  const found = new Map<string, { id: string; image: boolean }>();
+  const visit = (node: DocNode): void => {
+    if (!isObject(node)) return;
+    if (node.type === 'image' || node.type === 'fileAttachment') {
+      const id = node.attrs?.assetId;
+      if (typeof id === 'string') {
+        const known = found.get(id) ?? { id, image: false };
+        known.image ||= node.type === 'image';
+        found.set(id, known);
+      }
+    }
+    if (Array.isArray(node.content)) node.content.forEach(visit);
+  };
+  if (isObject(document)) visit(document.doc);
+  return [...found.values()];
+}

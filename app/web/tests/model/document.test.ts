@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { documentToText, isAllowedLink, validateDocument } from '../../src/model';
+import { attachmentInventory, documentToText, isAllowedLink, validateDocument, type RichDocument } from '../../src/model';
 
 const text = (value: string, marks?: unknown[]) => (marks ? { type: 'text', text: value, marks } : { type: 'text', text: value });
 const p = (...content: unknown[]) => ({ type: 'paragraph', content });
@@ -118,5 +118,22 @@ describe('isAllowedLink', () => {
     ['a number', 42, false],
   ])('%s → %s', (_name, value, expected) => {
     expect(isAllowedLink(value)).toBe(expected);
+  });
+});
+
+describe('attachmentInventory', () => {
+  it('lists each attachment once, depth first, a photo when any of its nodes is an image', () => {
+    const file = (n: number) => ({ type: 'fileAttachment', attrs: { assetId: asset(n), name: `file ${n}` } });
+    const document = doc(
+      { type: 'blockquote', content: [file(2), image(1)] },
+      image(3),
+      file(1),
+      { type: 'bulletList', content: [item(p(text('x')), file(2))] },
+    ) as RichDocument;
+    expect(attachmentInventory(document)).toEqual([
+      { id: asset(2), image: false },
+      { id: asset(1), image: true },
+      { id: asset(3), image: true },
+    ]);
   });
 });
