@@ -15,6 +15,9 @@ constexpr auto kCommands = [] {
       Command{"load", Runs::main, command_load},
       Command{"save", Runs::main, command_save},
       Command{"smoke_finish", Runs::main, command_smoke_finish},
+      Command{"request", Runs::task, command_request},
+      Command{"report_usage", Runs::task, command_report_usage},
+      Command{"cancel_login", Runs::main, command_cancel_login},
   };
   std::sort(table.begin(), table.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
   return table;

@@ -33,6 +33,7 @@ SetupResult setup_app(const SetupOptions& options) {
   AppState& state = records->state;
   state.smoke = options.smoke;
   state.settings = options.settings;
+  state.timings = options.timings;
   state.credentials = options.credentials ? options.credentials : std::make_shared<platform::NoCredentialStore>();
 
   std::string path = ":memory:";

@@ -29,6 +29,7 @@ struct SetupOptions {
   std::shared_ptr<platform::CredentialStore> credentials;  // none: a store that holds nothing
   platform::HttpSettings http;
   Settings settings;
+  BridgeTimings timings;
 };
 
 struct SharedRecords {

@@ -29,8 +29,11 @@ void share_unlock(CURL*, curl_lock_data data, void* user) {
 
 struct Transfer {
   const HttpRequest* request;
+  CURL* curl = nullptr;
   HttpResponse response;
   bool too_large = false;
+  bool head_done = false;     // a final (non-1xx) head has arrived
+  bool stopped_after_head = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -49,6 +52,19 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   size_t n = size * count;
   std::string line(data, n);
   if (line.rfind("HTTP/", 0) == 0) t->response.headers.clear();  // a new head (after 100 Continue)
+  if (line == "\r\n" || line == "\n") {
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) {
+      t->head_done = true;
+      t->response.status = status;
+      if (t->request->after_head && !t->request->after_head(status)) {
+        t->stopped_after_head = true;
+        return 0;  // aborts the transfer before any byte of the body is taken
+      }
+    }
+    return n;
+  }
   auto colon = line.find(':');
   if (colon != std::string::npos) {
     std::string name = line.substr(0, colon);
@@ -114,7 +130,7 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     result.detail = "cannot create a request";
     return result;
   }
-  Transfer transfer{&request, {}, false};
+  Transfer transfer{&request, curl, {}};
   curl_blob roots{const_cast<char*>(roots_.data()), roots_.size(), CURL_BLOB_NOCOPY};
   auto deadline = request.deadline.value_or(settings_.default_deadline);
 
@@ -155,6 +171,8 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
   if (code == CURLE_OK) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     result.response = std::move(transfer.response);
+  } else if (transfer.stopped_after_head) {
+    result.response = std::move(transfer.response);
   } else if (transfer.too_large) {
     result.failure = HttpFailure::too_large;
     result.detail = "answer larger than allowed";
@@ -162,6 +180,7 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     result.failure = code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::timed_out : HttpFailure::no_answer;
     result.detail = curl_easy_strerror(code);
   }
+  if (!result.response && transfer.head_done) result.head_status = transfer.response.status;
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   return result;

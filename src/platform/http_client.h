@@ -29,6 +29,9 @@ struct HttpRequest {
   std::uint64_t body_length = 0;
   std::optional<std::chrono::milliseconds> deadline;  // replaces the client's default
   std::size_t max_response_bytes = 0;                 // 0: no limit
+  // Called once the answer's head is in (status and headers); false stops the transfer there,
+  // and the result then holds the status and headers with an empty body, unread.
+  std::function<bool(long status)> after_head;
 };
 
 struct HttpResponse {
@@ -43,6 +46,7 @@ struct HttpResult {
   std::optional<HttpResponse> response;
   HttpFailure failure = HttpFailure::no_answer;
   std::string detail;
+  std::optional<long> head_status;  // on failure: the status, when the head had arrived before it
   bool ok() const { return response.has_value(); }
 };
 

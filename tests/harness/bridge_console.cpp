@@ -2,18 +2,22 @@
 // driven by one JSON command per line on standard input ({"id","cmd","args"}). It prints one
 // compact JSON line per answer as it arrives ({"id","ok"} or {"id","err"}) and per channel
 // message ({"channel","message"}). At the end of input it waits for the answers still due.
+// It keeps the session in the Secret Service of the session bus it runs on (unless --smoke).
 #include <glib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "main/dispatcher.h"
 #include "main/setup.h"
 #include "platform/main_thread.h"
+#include "platform/secret_service_store.h"
 #include "platform/task_runtime.h"
 
 using mirabont::platform::Json;
@@ -50,7 +54,9 @@ class ConsoleApp final : public mirabont::platform::AppHandle {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: bridge-console [--smoke] [--data-dir DIR] [--watchdog-ms N]\n");
+  std::fprintf(stderr,
+               "usage: bridge-console [--smoke] [--data-dir DIR] [--watchdog-ms N] [--backend-url URL]"
+               " [--usage-url URL] [--extra-root PEMFILE]\n");
   return 64;
 }
 
@@ -63,8 +69,17 @@ int main(int argc, char** argv) {
     if (arg == "--smoke") options.smoke = true;
     else if (arg == "--data-dir" && i + 1 < argc) options.data_dir = argv[++i];
     else if (arg == "--watchdog-ms" && i + 1 < argc) options.watchdog = std::chrono::milliseconds(std::stoll(argv[++i]));
-    else return usage();
+    else if (arg == "--backend-url" && i + 1 < argc) options.settings.backend_base_url = argv[++i];
+    else if (arg == "--usage-url" && i + 1 < argc) options.settings.usage_url = argv[++i];
+    else if (arg == "--extra-root" && i + 1 < argc) {
+      std::ifstream pem(argv[++i]);
+      std::stringstream text;
+      text << pem.rdbuf();
+      if (!pem) return usage();
+      options.http.extra_root_pem = text.str();
+    } else return usage();
   }
+  if (!options.smoke) options.credentials = std::make_shared<mirabont::platform::SecretServiceStore>();
 
   auto result = mirabont::setup_app(options);
   if (!result.records) {
