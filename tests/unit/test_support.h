@@ -2,6 +2,7 @@
 // Shared fixtures of the native tests: temporary folders and a dispatcher with real records.
 #include <glib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ class Harness {
  public:
   explicit Harness(SetupOptions options);
   Outcome call(const std::string& name, const platform::Json& args = platform::Json::object(), bool args_valid = true);
+  // Also for task commands: waits for the answer (at most `limit`, a guard against a hang;
+  // `answered` is false then).
+  Outcome call_and_wait(const std::string& name, const platform::Json& args = platform::Json::object(),
+                        std::chrono::milliseconds limit = std::chrono::seconds(60));
+  const CommandContext& context() { return *context_; }
   SharedRecords& records() { return *records_; }
   RecordingApp app;
 
