@@ -59,12 +59,14 @@ std::variant<UsageEvent, Refusal> read_event(const json& value) {
   if (auto* refusal = std::get_if<Refusal>(&members)) return *refusal;
   auto& m = std::get<0>(members);
   UsageEvent event;
-  // Only numbers written as integers count (the reader keeps 1.5 and 1e0 as floating point),
-  // and only non-negative ones are unsigned.
+  // Only numbers written as integers count; the reader keeps 1.5 and 1e0 as floating point.
   const json& seq = *m[0];
-  if (!seq.is_number_unsigned() || seq.get<std::uint64_t>() > 65535)
+  bool in_range = seq.is_number_unsigned() ? seq.get<std::uint64_t>() <= 65535
+                                           : seq.is_number_integer() && seq.get<std::int64_t>() >= 0 &&
+                                                 seq.get<std::int64_t>() <= 65535;
+  if (!in_range)
     return Refusal{"invalid value for `seq` in struct UsageEvent: expected an integer from 0 to 65535"};
-  event.seq = static_cast<std::uint16_t>(seq.get<std::uint64_t>());
+  event.seq = static_cast<std::uint16_t>(seq.get<std::int64_t>());
   if (!m[1]->is_string()) return wrong_type("event", kEvent.record, "a string");
   event.event = m[1]->get<std::string>();
   for (std::size_t i : {2u, 3u}) {
