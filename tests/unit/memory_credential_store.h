@@ -15,6 +15,7 @@ class MemoryCredentialStore final : public platform::CredentialStore {
  public:
   std::optional<std::string> read_password(const std::string& service, const std::string& account) override {
     std::lock_guard guard(lock_);
+    ++reads;
     auto it = items_.find({service, account});
     if (it == items_.end()) return std::nullopt;
     return it->second;
@@ -31,11 +32,17 @@ class MemoryCredentialStore final : public platform::CredentialStore {
     return items_.erase({service, account}) > 0;
   }
   // The session's item (service com.mirabont.desktop, account "account").
-  std::optional<std::string> item() { return read_password("com.mirabont.desktop", "account"); }
+  std::optional<std::string> item() {
+    std::lock_guard guard(lock_);
+    auto it = items_.find({"com.mirabont.desktop", "account"});
+    if (it == items_.end()) return std::nullopt;
+    return it->second;
+  }
   void put(const std::string& secret) { write_password("com.mirabont.desktop", "account", secret); }
 
   bool fail_writes = false;
   bool fail_deletes = false;
+  int reads = 0;
 
  private:
   std::mutex lock_;
