@@ -179,13 +179,4 @@ void command_request(const CommandContext& context, platform::BridgeCall& call) 
   else call.answer->reject(outcome.error);
 }
 
-void command_cancel_login(const CommandContext& context, platform::BridgeCall& call) {
-  BrowserLogin& slot = context.records.login;
-  {
-    std::lock_guard guard(slot.lock);
-    if (slot.flag) slot.flag->store(true);
-  }
-  call.answer->resolve(nullptr);
-}
-
 }  // namespace mirabont
