@@ -112,7 +112,7 @@ GHashTable* attributes(const std::string& service, const std::string& account) {
 }  // namespace
 
 std::optional<std::string> SecretServiceStore::read_password(const std::string& service, const std::string& account) {
-  Session session(limit_);
+  Session session(read_limit_);
   SecretService* secrets = session.open_service();
   if (!secrets) return std::nullopt;
   GHashTable* attrs = attributes(service, account);

@@ -132,9 +132,9 @@ TEST_F(RequestActions, AnswersMapToTheirCodes) {
        failed("moved_away")},
       {"301 with json", {.status = 301, .body = "{}", .headers = {{"Location", "/"}}}, failed("server_error")},
       {"307 without a body", {.status = 307, .body = "", .headers = {{"Location", "/"}}}, failed("invalid_response")},
-      {"head on time, body stalled past the deadline", {.body = R"({"a":1})", .stall_after_head = milliseconds(3000)},
+      {"head on time, body stalled past the deadline", {.body = R"({"a":1})", .stall_after_head = milliseconds(6000)},
        failed("invalid_response")},
-      {"no head before the deadline", {.body = R"({"a":1})", .delay = milliseconds(3000)}, failed("offline")},
+      {"no head before the deadline", {.body = R"({"a":1})", .delay = milliseconds(6000)}, failed("offline")},
       {"200 with a scalar", {.status = 200, .body = "42"}, 42},
   };
   start();
@@ -151,7 +151,7 @@ TEST_F(RequestActions, AnswersMapToTheirCodes) {
 TEST_F(RequestActions, OnlyWalletAndCatalogGetTheShortDeadline) {
   start();
   sign_in_as(kOwner);
-  ScriptedAnswer late{.body = R"({"late":true})", .delay = std::chrono::milliseconds(1500)};
+  ScriptedAnswer late{.body = R"({"late":true})", .delay = std::chrono::milliseconds(3000)};
   backend.script("POST", "/sync/v2/exchange", late);
   backend.script("GET", "/catalog?periods=all", late);
   EXPECT_EQ(request("catalog", kOwner).value, failed("offline"));

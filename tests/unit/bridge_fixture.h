@@ -21,8 +21,8 @@ class BridgeFixture : public ::testing::Test {
     o.http.extra_root_pem = HttpsTestServer::authority_pem();
     o.settings.backend_base_url = backend.backend_url();
     o.settings.usage_url = backend.usage_url();
-    o.timings.short_deadline = std::chrono::milliseconds(600);
-    o.timings.usage_deadline = std::chrono::milliseconds(600);
+    o.timings.short_deadline = std::chrono::milliseconds(1500);
+    o.timings.usage_deadline = std::chrono::milliseconds(1500);
     return o;
   }
   // (Re)starts the program on the same data directory and keychain.

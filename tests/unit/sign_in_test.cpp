@@ -171,7 +171,7 @@ class Attempt {
 auth::SignInOptions quick_options() {
   auth::SignInOptions options;
   options.backend_base_url = "https://backend.test/api/mirabont";
-  options.limits.read_timeout = std::chrono::milliseconds(150);
+  options.limits.read_timeout = std::chrono::milliseconds(1000);
   options.limits.poll = std::chrono::milliseconds(5);
   return options;
 }

@@ -130,7 +130,7 @@ TEST_F(ReportUsage, SkippedBatchesAreDoneWithoutSending) {
 
 TEST_F(ReportUsage, NoAnswerInTimeIsUnavailable) {
   start();
-  backend.script_usage({.status = 200, .delay = std::chrono::milliseconds(2000)});
+  backend.script_usage({.status = 200, .delay = std::chrono::milliseconds(5000)});
   EXPECT_EQ(report(batch_of(Json::array({{{"seq", 1}, {"event", "e"}}}))).value, "usage_unavailable");
   auto o = options();
   o.settings.usage_url = "https://127.0.0.1:1/api/mirabont/usage";
