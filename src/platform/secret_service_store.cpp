@@ -45,7 +45,12 @@ class Session {
     g_main_context_push_thread_default(context_);
   }
   ~Session() {
+    held_.reset();  // results keep the service alive; drop them first
     if (service_) g_object_unref(service_);
+    // Dropping the service's D-Bus subscriptions finishes with callbacks on this context:
+    // run what is ready so that nothing is left behind with it.
+    for (int i = 0; i < 100 && g_main_context_iteration(context_, FALSE); ++i) {
+    }
     g_main_context_pop_thread_default(context_);
     g_object_unref(cancel_);
     g_main_context_unref(context_);
