@@ -233,6 +233,12 @@ TEST_F(RequestActions, UploadProgressGoesToThePagesChannel) {
   EXPECT_FALSE(r.has_header("Transfer-Encoding"));
   EXPECT_EQ(r.header("Content-Type"), "application/json");
 
+  // A page that cannot take the messages does not stop the upload.
+  harness->app.fail_channels = true;
+  EXPECT_EQ(request("note_file_upload", kOwner, body, channel).value, (Json{{"id", "f1"}}));
+  EXPECT_EQ(backend.requests().back().body, body.dump());
+  harness->app.fail_channels = false;
+
   // Not a channel: refused before sending; progress on other actions is ignored.
   auto count = backend.requests().size();
   EXPECT_EQ(request("note_file_upload", kOwner, body, "nope").value, failed("invalid_request"));

@@ -56,6 +56,11 @@ TEST_F(ConsoleBackend, WithoutASecretServiceTheSessionLastsOneRun) {
       }
     }
     EXPECT_EQ(progress, (std::vector<Json>{93, 100}));
+    backend.script_usage({.status = 204, .body = ""});
+    Json batch = {{"session", channel}, {"events", Json::array({{{"seq", 1}, {"event", "open"}}})}};
+    auto usage = console.ask({{"id", 5}, {"cmd", "report_usage"}, {"args", {{"batch", batch}}}});
+    EXPECT_EQ(usage["ok"], true) << usage;
+    EXPECT_EQ(backend.requests().back().target, "/api/mirabont/usage");
     EXPECT_EQ(console.ask({{"id", 4}, {"cmd", "request"}, {"args", {{"action", "logout"}, {"owner", "acct-c"}, {"body", Json::object()}}}})["ok"],
               Json::object());
     EXPECT_EQ(console.finish(), 0);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ class RecordingApp final : public platform::AppHandle {
  public:
   void request_exit(int code) override { exit_codes.push_back(code); }
   void send_channel(const std::string& channel, const platform::Json& message) override {
+    if (fail_channels) throw std::runtime_error("the page is gone");
     channel_messages.emplace_back(channel, message);
   }
+  bool fail_channels = false;  // every channel message fails
   std::vector<int> exit_codes;
   std::vector<std::pair<std::string, platform::Json>> channel_messages;
 };
