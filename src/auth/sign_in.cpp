@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -59,9 +60,16 @@ void write_reply(int fd, std::string_view reply) {
   }
 }
 
+bool set_read_timeout(int fd, std::chrono::milliseconds timeout) {
+  auto ms = std::max<std::chrono::milliseconds::rep>(1, timeout.count());
+  timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+  return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+}
+
 // Reads up to and including the first line feed. nullopt when the read fails: an error or a
 // time-out, a line longer than the buffer, or a line that is not UTF-8. The whole line must
-// arrive within one read timeout, so a trickling client cannot hold the wait longer than that.
+// arrive within one read timeout (each further read waits only for what is left of it), so a
+// trickling client cannot hold the wait longer than a silent one.
 std::optional<std::string> read_line(int fd, std::chrono::milliseconds timeout) {
   auto until = Clock::now() + timeout;
   std::string line;
@@ -78,7 +86,8 @@ std::optional<std::string> read_line(int fd, std::chrono::milliseconds timeout) 
     line.append(got.substr(0, lf == std::string_view::npos ? got.size() : lf + 1));
     if (line.size() > kCallbackLineLimit) return std::nullopt;
     if (lf != std::string_view::npos) break;
-    if (Clock::now() >= until) return std::nullopt;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0 || !set_read_timeout(fd, left)) return std::nullopt;
   }
   if (!is_valid_utf8(line)) return std::nullopt;
   return line;
@@ -125,10 +134,7 @@ SignInOutcome sign_in(const std::string& provider, const std::shared_ptr<std::at
       sleep(options.limits.poll);
       continue;
     }
-    auto ms = options.limits.read_timeout.count();
-    timeval timeout{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
-    if (setsockopt(connection.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0)
-      return failure("callback_unavailable");
+    if (!set_read_timeout(connection.fd(), options.limits.read_timeout)) return failure("callback_unavailable");
     auto line = read_line(connection.fd(), options.limits.read_timeout);
     if (!line) continue;  // closed without a reply; next cycle at once
     auto code = check_callback_line(*line, client_state);

@@ -3,6 +3,7 @@
 // compact JSON line per answer as it arrives ({"id","ok"} or {"id","err"}) and per channel
 // message ({"channel","message"}). At the end of input it waits for the answers still due.
 // It keeps the session in the Secret Service of the session bus it runs on (unless --smoke).
+// A command's `progress` argument names a channel as the page does, by a lowercase UUID.
 #include <glib.h>
 #include <unistd.h>
 

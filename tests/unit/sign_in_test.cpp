@@ -11,6 +11,7 @@
 #include <future>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "auth/callback_line.h"
 #include "auth/random_token.h"
@@ -225,6 +226,24 @@ TEST(SignIn, AClientThatSaysNothingIsDroppedAndTheWaitGoesOn) {
   EXPECT_EQ(reply, std::string(auth::kSuccessReply));
   EXPECT_EQ(Attempt::read_all(silent), "");  // closed without a reply
   close(silent);
+  EXPECT_TRUE(attempt.result().result);
+}
+
+TEST(SignIn, ATricklingClientIsHeldNoLongerThanTheReadTimeout) {
+  Attempt attempt(quick_options());  // a read timeout of 1 s
+  int slow = Attempt::connect_loopback(attempt.port);
+  ASSERT_GE(slow, 0);
+  // Ten bytes, one every 300 ms, never a line end: the line has not come whole in time, so
+  // the connection is dropped without a reply instead of being read to its end.
+  for (char c : std::string("GET /mirab")) {
+    if (::send(slow, &c, 1, MSG_NOSIGNAL) != 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  shutdown(slow, SHUT_WR);
+  EXPECT_EQ(Attempt::read_all(slow), "");
+  close(slow);
+  EXPECT_EQ(attempt.send(line("state=" + attempt.values["client_state"] + "&code=" + kCode)),
+            std::string(auth::kSuccessReply));
   EXPECT_TRUE(attempt.result().result);
 }
 
