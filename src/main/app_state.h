@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "main/bridge_timings.h"
 #include "main/session.h"
 #include "main/settings.h"
 #include "platform/audio_input.h"
@@ -27,6 +28,7 @@ struct AppState {
   bool smoke = false;
   std::shared_ptr<platform::CredentialStore> credentials;
   Settings settings;
+  BridgeTimings timings;
 
   ~AppState();
 };

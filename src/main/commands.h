@@ -17,5 +17,8 @@ void command_save_backup(const CommandContext& context, platform::BridgeCall& ca
 void command_save_note_package(const CommandContext& context, platform::BridgeCall& call);
 void command_open_note_link(const CommandContext& context, platform::BridgeCall& call);
 void command_open_subscription_store(const CommandContext& context, platform::BridgeCall& call);
+void command_request(const CommandContext& context, platform::BridgeCall& call);
+void command_cancel_login(const CommandContext& context, platform::BridgeCall& call);
+void command_report_usage(const CommandContext& context, platform::BridgeCall& call);
 
 }  // namespace mirabont

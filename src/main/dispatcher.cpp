@@ -13,6 +13,7 @@ namespace {
 constexpr auto kCommands = [] {
   std::array table{
       Command{"app_version", Runs::main, command_app_version},
+      Command{"cancel_login", Runs::main, command_cancel_login},
       Command{"capture", Runs::task, command_capture},
       Command{"check_update", Runs::task, command_check_update},
       Command{"install_update", Runs::task, command_install_update},
@@ -20,6 +21,8 @@ constexpr auto kCommands = [] {
       Command{"local_data", Runs::main, command_local_data},
       Command{"open_note_link", Runs::main, command_open_note_link},
       Command{"open_subscription_store", Runs::main, command_open_subscription_store},
+      Command{"report_usage", Runs::task, command_report_usage},
+      Command{"request", Runs::task, command_request},
       Command{"save", Runs::main, command_save},
       Command{"save_backup", Runs::main, command_save_backup},
       Command{"save_note_package", Runs::main, command_save_note_package},

@@ -12,6 +12,7 @@
 #include "main/dispatcher.h"
 #include "main/setup.h"
 #include "platform/gtk_shell.h"
+#include "platform/secret_service_store.h"
 #include "platform/task_runtime.h"
 
 namespace mirabont {
@@ -73,6 +74,8 @@ int run_app(int argc, char** argv) {
   pieces.setup = [&](platform::AppHandle& app) -> std::string {
     SetupOptions options;
     options.smoke = smoke;
+    // Smoke-test runs reach no keychain: they keep the store that holds nothing.
+    if (!smoke) options.credentials = std::make_shared<platform::SecretServiceStore>();
     auto result = setup_app(options);
     if (!result.records) return result.error;
     records = std::move(result.records);

@@ -1,5 +1,8 @@
 #pragma once
-// The signed-in account as the keychain keeps it: compact JSON {"owner","token","email"?}.
+// The signed-in account as the keychain keeps it. Written as compact JSON with the members
+// in the order owner, token, email (null when there is none); read strictly: members in any
+// order, unknown ones ignored, a repeated member or a wrong type refused, and the array form
+// [owner, token, email] accepted too.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -34,6 +34,7 @@ SetupResult setup_app(const SetupOptions& options) {
   AppState& state = records->state;
   state.smoke = options.smoke;
   state.settings = options.settings;
+  state.timings = options.timings;
   state.credentials = options.credentials ? options.credentials : std::make_shared<platform::NoCredentialStore>();
   records->mic.input = options.audio_input ? options.audio_input : std::make_shared<platform::PulseAudioInput>();
 

@@ -30,6 +30,7 @@ struct SetupOptions {
   std::shared_ptr<platform::AudioInput> audio_input;       // none: the PulseAudio microphone
   platform::HttpSettings http;
   Settings settings;
+  BridgeTimings timings;
 };
 
 struct SharedRecords {

@@ -21,6 +21,16 @@ void Answer::finish(bool ok, const Json& value) {
   if (deliver_) deliver_(ok, value);
 }
 
+bool is_channel_id(const std::string& id) {
+  if (id.size() != 36) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    char c = id[i];
+    bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 std::string not_found_rejection(const std::string& command) { return "command " + command + " not found"; }
 
 std::string invalid_argument_rejection(const std::string& command, const std::string& key) {

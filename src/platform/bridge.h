@@ -52,6 +52,10 @@ struct BridgeCall {
   std::shared_ptr<Answer> answer;
 };
 
+// Whether a text has the form of the page's channel identifiers (a lowercase hyphenated
+// UUID, as the page makes them). Messages go out through AppHandle::send_channel.
+bool is_channel_id(const std::string& id);
+
 // The shell's own rejections, used for calls that never reach a command's routine.
 std::string not_found_rejection(const std::string& command);
 std::string invalid_argument_rejection(const std::string& command, const std::string& key);

@@ -32,8 +32,9 @@ struct Transfer {
   const HttpRequest* request;
   HttpResponse response;
   bool too_large = false;
-  bool in_head = false;  // between a status line and the blank line that ends its head
-  bool stopped = false;  // the caller's head check ended the exchange
+  bool in_head = false;    // between a status line and the blank line that ends its head
+  bool head_done = false;  // a final (non-1xx) head has arrived
+  bool stopped = false;    // the caller's head check ended the exchange
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -62,6 +63,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (line == "\r\n" || line == "\n") {
     t->in_head = false;
     if (t->response.status < 200) return n;  // an interim head; the final one follows
+    t->head_done = true;
     if (t->request->on_head && !t->request->on_head(t->response)) {
       t->stopped = true;
       return 0;  // aborts the transfer before any body byte is taken
@@ -179,12 +181,12 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     result.failure = HttpFailure::too_large;
     result.detail = "answer larger than allowed";
   } else if (transfer.stopped) {
-    result.failure = HttpFailure::stopped;
-    result.detail = "ended after the response head";
+    result.response = std::move(transfer.response);  // the head only; the body was never read
   } else {
     result.failure = code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::timed_out : HttpFailure::no_answer;
     result.detail = curl_easy_strerror(code);
   }
+  if (!result.response && transfer.head_done) result.head_status = transfer.response.status;
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   return result;

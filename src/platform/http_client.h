@@ -36,18 +36,19 @@ struct HttpRequest {
   std::optional<std::chrono::milliseconds> deadline;  // replaces the client's default
   std::size_t max_response_bytes = 0;                 // 0: no limit
   // Called once the final response head has arrived (status and headers, no body yet);
-  // answering false ends the exchange there, unread, with the failure `stopped`.
+  // answering false ends the exchange there: the result holds the head and an empty body, unread.
   std::function<bool(const HttpResponse& head)> on_head;
   // Reserve `max_response_bytes` for the body once the head is accepted, so it grows no more.
   bool reserve_full_body = false;
 };
 
-enum class HttpFailure { no_answer, timed_out, too_large, refused_url, stopped };
+enum class HttpFailure { no_answer, timed_out, too_large, refused_url };
 
 struct HttpResult {
   std::optional<HttpResponse> response;
   HttpFailure failure = HttpFailure::no_answer;
   std::string detail;
+  std::optional<long> head_status;  // on failure: the status, when the head had arrived before it
   bool ok() const { return response.has_value(); }
 };
 

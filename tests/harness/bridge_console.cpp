@@ -2,7 +2,10 @@
 // driven by one JSON command per line on standard input ({"id","cmd","args"}). It prints one
 // compact JSON line per answer as it arrives ({"id","ok"} or {"id","err"}) and per channel
 // message ({"channel","message"}). At the end of input it waits for the answers still due.
-// Options replace the update host, the update-signing key and add a trusted test root.
+// Options replace the backend, usage and update hosts and the update-signing key, and add a
+// trusted test root. It keeps the session in the Secret Service of the session bus it runs on
+// (unless --smoke). A command's `progress` argument names a channel as the page does, by a
+// lowercase UUID.
 #include <glib.h>
 #include <unistd.h>
 
@@ -11,12 +14,14 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "main/dispatcher.h"
 #include "main/setup.h"
 #include "platform/main_thread.h"
+#include "platform/secret_service_store.h"
 #include "platform/task_runtime.h"
 
 using mirabont::platform::Json;
@@ -53,8 +58,9 @@ class ConsoleApp final : public mirabont::platform::AppHandle {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: bridge-console [--smoke] [--data-dir DIR] [--watchdog-ms N] [--update-url URL] [--update-key TEXT]\n"
-               "                      [--extra-root PEMFILE]\n");
+  std::fprintf(stderr,
+               "usage: bridge-console [--smoke] [--data-dir DIR] [--watchdog-ms N] [--backend-url URL]"
+               " [--usage-url URL]\n                      [--update-url URL] [--update-key TEXT] [--extra-root PEMFILE]\n");
   return 64;
 }
 
@@ -67,15 +73,17 @@ int main(int argc, char** argv) {
     if (arg == "--smoke") options.smoke = true;
     else if (arg == "--data-dir" && i + 1 < argc) options.data_dir = argv[++i];
     else if (arg == "--watchdog-ms" && i + 1 < argc) options.watchdog = std::chrono::milliseconds(std::stoll(argv[++i]));
+    else if (arg == "--backend-url" && i + 1 < argc) options.settings.backend_base_url = argv[++i];
+    else if (arg == "--usage-url" && i + 1 < argc) options.settings.usage_url = argv[++i];
     else if (arg == "--update-url" && i + 1 < argc) options.settings.update_base_url = argv[++i];
     else if (arg == "--update-key" && i + 1 < argc) options.settings.update_public_key = argv[++i];
     else if (arg == "--extra-root" && i + 1 < argc) {
       std::ifstream pem(argv[++i]);
       if (!pem) return usage();
       options.http.extra_root_pem.assign(std::istreambuf_iterator<char>(pem), std::istreambuf_iterator<char>());
-    }
-    else return usage();
+    } else return usage();
   }
+  if (!options.smoke) options.credentials = std::make_shared<mirabont::platform::SecretServiceStore>();
 
   auto result = mirabont::setup_app(options);
   if (!result.records) {

@@ -106,8 +106,9 @@ TEST_F(HttpClientTest, HeadCheckSeesTheFinalHeadAndMayEndTheExchange) {
     return false;
   };
   auto stopped = client->perform(request);
-  EXPECT_FALSE(stopped.ok());
-  EXPECT_EQ(stopped.failure, HttpFailure::stopped);
+  ASSERT_TRUE(stopped.ok()) << stopped.detail;
+  EXPECT_EQ(stopped.response->status, 200);
+  EXPECT_EQ(stopped.response->body, "") << "the body is never read";
   EXPECT_EQ(heads, std::vector<long>{200});
   EXPECT_EQ(length, "8");
 

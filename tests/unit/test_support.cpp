@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace mirabont::testing {
@@ -45,6 +47,31 @@ Outcome Harness::call(const std::string& name, const platform::Json& args, bool 
   if (!outcome->dispatched) return *outcome;  // untouched: the shell answers it
   call.answer.reset();  // a command that forgot to answer settles here with a rejection
   return *outcome;
+}
+
+Outcome Harness::call_and_wait(const std::string& name, const platform::Json& args, std::chrono::milliseconds limit) {
+  struct Waiter {
+    std::mutex lock;
+    std::condition_variable done;
+    Outcome outcome;
+  };
+  auto waiter = std::make_shared<Waiter>();
+  platform::BridgeCall call;
+  call.name = name;
+  call.args = args;
+  call.answer = std::make_shared<platform::Answer>([waiter](bool ok, const platform::Json& value) {
+    std::lock_guard guard(waiter->lock);
+    waiter->outcome.answered = true;
+    waiter->outcome.ok = ok;
+    waiter->outcome.value = value;
+    waiter->done.notify_all();
+  });
+  bool dispatched = dispatch_command(*context_, call);
+  call.answer.reset();
+  std::unique_lock guard(waiter->lock);
+  waiter->outcome.dispatched = dispatched;
+  if (dispatched) waiter->done.wait_for(guard, limit, [&] { return waiter->outcome.answered; });
+  return waiter->outcome;
 }
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input) {

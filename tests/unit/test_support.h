@@ -2,8 +2,10 @@
 // Shared fixtures of the native tests: temporary folders and a dispatcher with real records.
 #include <glib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,11 @@ class RecordingApp final : public platform::AppHandle {
  public:
   void request_exit(int code) override { exit_codes.push_back(code); }
   void send_channel(const std::string& channel, const platform::Json& message) override {
+    if (fail_channels) throw std::runtime_error("the page is gone");
     channel_messages.emplace_back(channel, message);
   }
   std::optional<std::string> user_cache_dir() override { return cache_dir; }
+  bool fail_channels = false;  // every channel message fails
   std::vector<int> exit_codes;
   std::optional<std::string> cache_dir;  // none: the cache directory cannot be resolved
   std::vector<std::pair<std::string, platform::Json>> channel_messages;
@@ -48,6 +52,11 @@ class Harness {
  public:
   explicit Harness(SetupOptions options);
   Outcome call(const std::string& name, const platform::Json& args = platform::Json::object(), bool args_valid = true);
+  // Also for task commands: waits for the answer (at most `limit`, a guard against a hang;
+  // `answered` is false then).
+  Outcome call_and_wait(const std::string& name, const platform::Json& args = platform::Json::object(),
+                        std::chrono::milliseconds limit = std::chrono::seconds(60));
+  const CommandContext& context() { return *context_; }
   SharedRecords& records() { return *records_; }
   RecordingApp app;
 
