@@ -1,12 +1,14 @@
 // The main component: the page-wide state of the planner, the services every screen gets,
 // and the frame (stale banner, sidebar, main area, toast, modal panel).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { invoke as bridgeInvoke, type Invoke } from '../bridge';
+import { invoke as bridgeInvoke, openChannel, type Invoke } from '../bridge';
 import type { BootRecord } from '../boot';
 import { applyDocumentLanguage, deviceLanguages, storeChoice, translate, type LanguageCode, type MessageParams } from '../i18n';
 import { accountAction, type AccountActionName, type AccountFields } from '../account/account-action';
 import { AccountPanel } from '../account/AccountPanel';
 import { openWorkspace, referenceZone, setLanguage, type Workspace } from '../model';
+import { createSyncEngine, type SyncEngine } from '../sync/run';
+import { initialRunStatus, syncStatus, type RunStatus } from '../sync/status';
 import { createBusyRunner, createCommitChain, type CommitChain } from './commits';
 import { errorMessage, usageReason } from './errors';
 import { effectiveLanguage, readStoredLanguage, resolvedLocale } from './language';
@@ -64,7 +66,26 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const chain = chainRef.current;
 
   const [busy, setBusy] = useState(false);
-  const [syncing] = useState(false);
+  const [runStatus, setRunStatus] = useState<RunStatus>(initialRunStatus);
+  const syncing = runStatus.syncing;
+  const busyFlag = useRef(false);
+  const engineRef = useRef<SyncEngine | null>(null);
+  if (!engineRef.current) {
+    engineRef.current = createSyncEngine({
+      commit: (mutate) => chain.commit(mutate),
+      tail: () => chain.tail(),
+      state: () => chain.state(),
+      request: (owner, action, body, progress) =>
+        invoke('request', { owner, action, body, ...(progress ? { progress } : {}) }),
+      openChannel,
+      track,
+      owner: () => bootRef.current.owner,
+      busy: () => busyFlag.current,
+      now: () => Date.now(),
+      onStatus: setRunStatus,
+    });
+  }
+  const engine = engineRef.current;
   const [tab, setTab] = useState<TabKey>('calendar');
   const [now, setNow] = useState(() => Date.now());
   const [panelKind, setPanelKind] = useState<PanelKind>('edit');
@@ -116,7 +137,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const runBusy = useMemo(
     () =>
       createBusyRunner({
-        setBusy,
+        setBusy: (value) => {
+          busyFlag.current = value;
+          setBusy(value);
+        },
         clearMessage: () => setPanelMessage(''),
         onFailure: (error) => {
           if (String(error) === 'insufficient_tokens') return;  // the plans dialog takes it
@@ -171,6 +195,8 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     request: (action, body = {}, progress) =>
       invoke('request', { owner: bootRef.current.owner, action, body, ...(progress ? { progress } : {}) }),
     commitWorkspace,
+    workspaceNow: () => chain.state().workspace,
+    sync: syncStatus(workspace, runStatus),
     saveChainTail: () => chain.tail(),
     runBusy,
     openPanel,
@@ -197,8 +223,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       if (reopened.needsSave) await chain.commit(() => true);
     },
     setPanelMessage,
-    // The sync engine connects here; until it does, there is nothing to run.
-    startSync: () => undefined,
+    // A stale window starts no run; the engine itself does nothing while signed out or paused.
+    startSync: (manual) => {
+      if (!chain.state().stale) void engine.run(manual);
+    },
   };
 
   // Mount: the upgrade save, the clock, the window events.
@@ -274,7 +302,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     void accountAction(
       {
         busy: () => busyRef.current,
-        syncing: () => syncing,
+        syncing: () => engine.status().syncing,
         locale: () => locale,
         fields: () => accountFieldsRef.current,
         setFields: setAccountFields,
@@ -288,7 +316,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         replaceBoot: services.replaceBoot,
         resetWallet: () => undefined,
         refreshWallet: () => undefined,
-        clearAccountState: () => setTab('calendar'),
+        clearAccountState: () => {
+          engine.clearAccount();
+          setTab('calendar');
+        },
         setPanelMessage,
         startSync: () => services.startSync(false),
       },

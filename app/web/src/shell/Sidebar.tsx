@@ -3,6 +3,7 @@
 import { Calendar, ChevronRight, Cloud, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
 import { languageName, languageNames, menuSelection, type LanguageCode } from '../i18n';
 import { itemRows } from '../model';
+import { isSettled } from '../sync/entries';
 import { useShell, type TabKey } from './services';
 import { effectiveLanguage } from './language';
 
@@ -24,20 +25,20 @@ export function Sidebar(props: {
   const { t, workspace, boot } = shell;
   const signedOut = boot.owner === 'local';
   const rows = itemRows(workspace);
-  const conflicts = Object.values(workspace.plans).some((entry) => entry?.conflict);
-  const reachable = true;
-  const syncOn = workspace.enabled;
+  const conflicts = shell.sync.conflicts.length > 0;
+  const reachable = shell.sync.online;
+  const syncOn = shell.sync.active;
   const mac = typeof navigator !== 'undefined' && /Mac/.test(navigator.platform);
   const selection = menuSelection(effectiveLanguage(workspace, props.storedLanguage), shell.locale);
 
   const syncTitle = conflicts ? 'Review conflict' : signedOut ? 'Sign in' : reachable ? 'Device sync' : 'Offline';
-  const pending = Object.values(workspace.plans).filter((entry) => entry?.pending !== undefined).length;
+  const pending = shell.sync.pending;
   const syncLine = signedOut
     ? t('Local only')
     : syncOn
       ? shell.syncing
         ? t('Syncing')
-        : pending === 0 && workspace.flight.length === 0
+        : isSettled(workspace)
           ? t('Connected')
           : t('Pending · ') + pending
       : t('Sync off');

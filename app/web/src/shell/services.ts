@@ -6,6 +6,7 @@ import type { Invoke } from '../bridge';
 import type { BootRecord } from '../boot';
 import type { LanguageCode, MessageParams } from '../i18n';
 import type { Workspace } from '../model';
+import type { SyncStatus } from '../sync/status';
 
 export type Track = (event: string, target?: string, reason?: string) => void;
 export type TabKey = 'calendar' | 'tasks' | 'notes';
@@ -28,6 +29,9 @@ export interface ShellServices {
   invoke: Invoke;
   request: (action: string, body?: unknown, progress?: string) => Promise<unknown>;
   commitWorkspace: (mutate: (draft: Workspace) => boolean | void) => Promise<boolean>;
+  // The workspace as the last settled commit left it, for flows that read it right after one.
+  workspaceNow: () => Workspace;
+  sync: SyncStatus;
   saveChainTail: () => Promise<void>;
   runBusy: (action: () => Promise<unknown>, onError?: (error: unknown) => void) => Promise<void>;
   openPanel: (kind: PanelKind, focusSelector?: string) => void;

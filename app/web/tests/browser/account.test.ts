@@ -70,7 +70,8 @@ describe('account panel', () => {
     await page.waitForSelector('.account-email');
     expect(await page.textContent('.account-email')).toBe('ada@example.test');
     expect(await page.textContent('dialog .alert')).toBe('Secure storage unavailable. Sign in again next time.');
-    expect(service.requests.map((r) => [r.action, r.owner])).toEqual([
+    // After the sign-in the sync run asks the service too; the sign-in itself was these two.
+    expect(service.requests.slice(0, 2).map((r) => [r.action, r.owner])).toEqual([
       ['begin', 'local'],
       ['verify', 'local'],
     ]);
