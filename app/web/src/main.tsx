@@ -2,7 +2,8 @@ import { render } from 'preact';
 import { invoke } from './bridge';
 import { FAILURE_TEXT, type BootRecord } from './boot';
 import { App } from './App';
-import './styles.css';
+import { installAppIcon } from './theme/brand';
+import './theme/theme.css';
 
 async function boot(root: HTMLElement): Promise<void> {
   const record = (await invoke('load')) as BootRecord;
@@ -20,6 +21,7 @@ async function boot(root: HTMLElement): Promise<void> {
   }
 }
 
+installAppIcon();
 const root = document.getElementById('app');
 if (root) {
   boot(root).catch(() => {
