@@ -68,7 +68,7 @@ export function SoundSettings({ prefs, update, play, t }: SoundSettingsProps) {
         <span class="volume-head">
           <span>{t('Volume')}</span>
           <output>
-            <bdi>{prefs.volume}</bdi>%
+            <bdi>{prefs.volume}%</bdi>
           </output>
         </span>
         <input

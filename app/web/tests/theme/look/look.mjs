@@ -1,0 +1,60 @@
+#!/usr/bin/env node
+// Renders the theme's look page in headless Chromium and writes screenshots for a person to
+// look at: day and night, left-to-right and right-to-left, the sound panel, at the window's
+// default and minimum sizes. Usage: node tests/theme/look/look.mjs OUTDIR (run from app/web).
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { createServer } from 'vite';
+
+const out = resolve(process.argv[2] ?? '../../build/theme-look');
+mkdirSync(out, { recursive: true });
+const web = fileURLToPath(new URL('../../../', import.meta.url));
+const server = await createServer({
+  configFile: resolve(web, 'vite.config.ts'),
+  root: fileURLToPath(new URL('.', import.meta.url)),
+  server: { host: '127.0.0.1', port: 0, strictPort: false, fs: { allow: [web] } },
+  logLevel: 'warn',
+});
+await server.listen();
+const base = server.resolvedUrls.local[0];
+const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
+try {
+  const shots = [
+    ['day-1320', 1320, 860, 'hour=9'],
+    ['night-1320', 1320, 860, 'hour=21'],
+    ['day-820', 820, 620, 'hour=9'],
+    ['night-rtl-1320', 1320, 860, 'hour=21&dir=rtl'],
+    ['sounds-820', 820, 620, 'hour=21&panel=sounds'],
+    ['sounds-rtl-1320', 1320, 860, 'hour=9&panel=sounds&dir=rtl'],
+    ['burst', 1320, 860, 'hour=9&burst=1'],
+  ];
+  for (const [name, width, height, q] of shots) {
+    const page = await browser.newPage({ viewport: { width, height }, reducedMotion: name === 'burst' ? 'no-preference' : 'reduce' });
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
+    await page.goto(`${base}?${q}`);
+    await page.waitForFunction(() => {
+      const img = document.querySelector('.landscape');
+      return img instanceof HTMLImageElement && img.complete && img.naturalWidth > 0;
+    });
+    await page.evaluate(() => document.fonts.ready);
+    await page.evaluate(() => {
+      const body = document.querySelector('.week-body');
+      const row = document.querySelector('.hour');
+      if (body && row) body.scrollTop = row.getBoundingClientRect().height * 7.5;
+    });
+    if (name === 'burst') await page.waitForTimeout(120);
+    await page.screenshot({ path: resolve(out, `${name}.png`) });
+    const font = await page.evaluate(() => document.fonts.check('14px Manrope'));
+    console.log(`${name}: ${problems.length ? problems.join('; ') : 'no page errors'}; Manrope ${font ? 'loaded' : 'missing'}`);
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
