@@ -31,9 +31,15 @@ try {
     ['sounds-820', 820, 620, 'hour=21&panel=sounds'],
     ['sounds-rtl-1320', 1320, 860, 'hour=9&panel=sounds&dir=rtl'],
     ['burst', 1320, 860, 'hour=9&burst=1'],
+    ['burst-reduced', 1320, 860, 'hour=21&burst=1'],
+    ['forced-1320', 1320, 860, 'hour=21&panel=sounds'],
   ];
   for (const [name, width, height, q] of shots) {
-    const page = await browser.newPage({ viewport: { width, height }, reducedMotion: name === 'burst' ? 'no-preference' : 'reduce' });
+    const page = await browser.newPage({
+      viewport: { width, height },
+      reducedMotion: name === 'burst' ? 'no-preference' : 'reduce',
+      forcedColors: name.startsWith('forced') ? 'active' : 'none',
+    });
     const problems = [];
     page.on('pageerror', (e) => problems.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
@@ -51,7 +57,13 @@ try {
     if (name === 'burst') await page.waitForTimeout(120);
     await page.screenshot({ path: resolve(out, `${name}.png`) });
     const font = await page.evaluate(() => document.fonts.check('14px Manrope'));
-    console.log(`${name}: ${problems.length ? problems.join('; ') : 'no page errors'}; Manrope ${font ? 'loaded' : 'missing'}`);
+    // What reduced motion must switch off: the burst and the scene's animations.
+    const motion = await page.evaluate(() => {
+      const burst = document.querySelector('.burst');
+      const glint = document.querySelector('.glint');
+      return `burst ${burst ? getComputedStyle(burst).display : 'absent'}, glint animation ${glint ? getComputedStyle(glint).animationName : '-'}`;
+    });
+    console.log(`${name}: ${problems.length ? problems.join('; ') : 'no page errors'}; Manrope ${font ? 'loaded' : 'missing'}; ${motion}`);
     await page.close();
   }
 } finally {

@@ -3,7 +3,7 @@
 import { render } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import '../../../src/theme/theme.css';
-import { appMarkUrl } from '../../../src/theme/brand';
+import { appMarkUrl, installAppIcon } from '../../../src/theme/brand';
 import { SceneBackdrop } from '../../../src/theme/scene/SceneBackdrop';
 import { SoundSettings } from '../../../src/theme/sound/SoundSettings';
 import { createSoundPlayer } from '../../../src/theme/sound/player';
@@ -14,6 +14,7 @@ const query = new URLSearchParams(location.search);
 const hour = Number(query.get('hour') ?? 9);
 document.documentElement.dir = query.get('dir') === 'rtl' ? 'rtl' : 'ltr';
 const player = createSoundPlayer();
+installAppIcon();
 const t = (key: string) => (query.get('dir') === 'rtl' ? `«${key}»` : key);
 
 const days = ['Sun 4', 'Mon 5', 'Tue 6', 'Wed 7', 'Thu 8', 'Fri 9', 'Sat 10'];
