@@ -30,6 +30,8 @@ try {
     ['night-rtl-1320', 1320, 860, 'hour=21&dir=rtl'],
     ['sounds-820', 820, 620, 'hour=21&panel=sounds'],
     ['sounds-rtl-1320', 1320, 860, 'hour=9&panel=sounds&dir=rtl'],
+    ['month-1320', 1320, 860, 'hour=9&view=month'],
+    ['tasks-820', 820, 620, 'hour=21&view=tasks'],
     ['burst', 1320, 860, 'hour=9&burst=1'],
     ['burst-reduced', 1320, 860, 'hour=21&burst=1'],
     ['forced-1320', 1320, 860, 'hour=21&panel=sounds'],

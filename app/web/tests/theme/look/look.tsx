@@ -26,6 +26,67 @@ const blocks = [
   { day: 5, offset: 11, lanes: 1, index: 0, group: 'work', title: 'Planning · +2', time: '11:00' },
 ];
 
+function MonthView() {
+  const names = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+  return (
+    <section class="pane">
+      <div class="month-board">
+        {names.map((n) => (
+          <span class="weekday">{n}</span>
+        ))}
+        {Array.from({ length: 42 }, (_, i) => {
+          const day = ((i + 27) % 31) + 1;
+          const muted = i < 4 || i > 34;
+          const cls = ['cell', muted ? 'muted' : '', i === 9 ? 'selected' : '', i === 12 ? 'drop-date' : ''].join(' ');
+          return (
+            <div class={cls} role="group">
+              <button class={i === 9 ? 'todaynum' : ''}>{day}</button>
+              {i % 5 === 2 ? <button class="strip work">Design review</button> : null}
+              {i % 7 === 3 ? <button class="strip health">Morning run by the lake</button> : null}
+              {i === 16 ? (
+                <>
+                  <button class="strip study">Reading</button>
+                  <button class="strip personal">Dinner</button>
+                  <button class="more">+3</button>
+                </>
+              ) : null}
+            </div>
+          );
+        })}
+      </div>
+    </section>
+  );
+}
+
+function TaskView() {
+  const rows = [
+    ['Smoke A', 'work', false, ''],
+    ['Smoke B', 'personal', false, 'drop-after'],
+    ['Smoke C', 'study', false, ''],
+    ['Pay the rent', 'personal', true, ''],
+  ] as const;
+  return (
+    <section class="pane tasks">
+      {(['Open', 'Completed'] as const).map((section) => (
+        <div class="task-section">
+          <h3>{section}</h3>
+          {rows
+            .filter((r) => r[2] === (section === 'Completed'))
+            .map(([title, group, done, drop]) => (
+              <div class={`item-row task-row ${group} ${done ? 'done' : ''} ${drop}`} role="group" draggable>
+                <span class="grip" aria-hidden="true">⋮⋮</span>
+                <button class="toggle" aria-label={done ? 'Reopen' : 'Complete'}>{done ? '●' : '○'}</button>
+                <button class="row-main">{title}</button>
+                <span class="date">2026-01-06 10:00</span>
+                <span class="list-name">{group}</span>
+              </div>
+            ))}
+        </div>
+      ))}
+    </section>
+  );
+}
+
 function Look() {
   const [prefs, setPrefs] = useState<SoundPrefs>({ ...DEFAULT_SOUND_PREFS });
   const dialog = useRef<HTMLDialogElement>(null);
@@ -78,6 +139,23 @@ function Look() {
             <button class="plain">Today</button>
             <button class="primary add"><span class="label">New event</span></button>
           </div>
+          {query.get('view') === 'month' ? <MonthView /> : null}
+          {query.get('view') === 'tasks' ? (
+            <div class="toolbar">
+              <h2>Tasks</h2>
+              <div class="meter">
+                <div role="progressbar" aria-valuemin={0} aria-valuenow={1} aria-valuemax={4} aria-label="Completed">
+                  <div class="fill" style={{ width: '25%' }}>
+                    <span class="sparkle" />
+                  </div>
+                </div>
+                <span class="score">✓ 1/4</span>
+              </div>
+              <button class="primary">New task</button>
+            </div>
+          ) : null}
+          {query.get('view') === 'tasks' ? <TaskView /> : null}
+          {query.get('view') ? null : (
           <section class="week" style={{ '--days': 7 }}>
             <div class="week-head">
               <span class="zone">UTC</span>
@@ -123,6 +201,7 @@ function Look() {
               ))}
             </div>
           </section>
+          )}
         </main>
       </div>
       <div class="toast show" role="status">Saved on this device</div>
