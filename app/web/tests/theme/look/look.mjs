@@ -1,7 +1,10 @@
 #!/usr/bin/env node
 // Renders the theme's look page in headless Chromium and writes screenshots for a person to
-// look at: day and night, left-to-right and right-to-left, the sound panel, at the window's
-// default and minimum sizes. Usage: node tests/theme/look/look.mjs OUTDIR (run from app/web).
+// look at: day and night, left-to-right and right-to-left, the sound panel, month and tasks,
+// forced colours, at the window's default and minimum sizes. It also checks what a picture
+// cannot show and exits 1 when one fails: no page error, the scene picture and the Manrope
+// font loaded, motion on only without reduced motion and no burst with it.
+// Usage: node tests/theme/look/look.mjs OUTDIR (run from app/web).
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -22,6 +25,7 @@ await server.listen();
 const base = server.resolvedUrls.local[0];
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
+const failures = [];
 try {
   const shots = [
     ['day-1320', 1320, 860, 'hour=9'],
@@ -59,16 +63,22 @@ try {
     if (name === 'burst') await page.waitForTimeout(120);
     await page.screenshot({ path: resolve(out, `${name}.png`) });
     const font = await page.evaluate(() => document.fonts.check('14px Manrope'));
-    // What reduced motion must switch off: the burst and the scene's animations.
     const motion = await page.evaluate(() => {
       const burst = document.querySelector('.burst');
       const glint = document.querySelector('.glint');
-      return `burst ${burst ? getComputedStyle(burst).display : 'absent'}, glint animation ${glint ? getComputedStyle(glint).animationName : '-'}`;
+      return { burst: burst ? getComputedStyle(burst).display : null, glint: getComputedStyle(glint).animationName };
     });
-    console.log(`${name}: ${problems.length ? problems.join('; ') : 'no page errors'}; Manrope ${font ? 'loaded' : 'missing'}; ${motion}`);
+    const reduced = name !== 'burst';
+    if (!font) problems.push('Manrope did not load');
+    if (reduced && motion.glint !== 'none') problems.push('a glint moves under reduced motion');
+    if (!reduced && motion.glint !== 'glint') problems.push('the glints do not move');
+    if (motion.burst !== null && motion.burst !== (reduced ? 'none' : 'block')) problems.push(`the burst shows as ${motion.burst}`);
+    console.log(`${name}: ${problems.length ? problems.join('; ') : 'ok'}`);
+    failures.push(...problems.map((p) => `${name}: ${p}`));
     await page.close();
   }
 } finally {
   await browser.close();
   await server.close();
 }
+process.exit(failures.length ? 1 : 0);
