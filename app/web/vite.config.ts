@@ -21,5 +21,7 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['tests/**/*.test.ts', 'tests/**/*.test.tsx'],
+    // A limit for hangs only: browser cases start a page and drive it step by step.
+    testTimeout: 30_000,
   },
 });

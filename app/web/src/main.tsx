@@ -7,7 +7,8 @@ import { App } from './shell/App';
 import { usageReason } from './shell/errors';
 import type { Track } from './shell/services';
 import { createUsageTracker, registerUsageListeners } from './shell/usage';
-import './styles.css';
+import { installAppIcon } from './theme/brand';
+import './theme/theme.css';
 
 export type RecordedEvent = [event: string, target?: string, reason?: string];
 
@@ -44,5 +45,6 @@ async function boot(root: HTMLElement): Promise<void> {
   }
 }
 
+installAppIcon();
 const root = document.getElementById('app');
 if (root) void boot(root);

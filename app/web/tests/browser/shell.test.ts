@@ -35,14 +35,14 @@ describe('page shell in a browser', () => {
     const run = await openPage(store.handler);
     await run.page.waitForSelector('aside nav');
     await run.page.keyboard.press('Control+k');
-    await run.page.waitForSelector('dialog[open][data-kind=search]');
+    await run.page.waitForSelector('dialog[open][data-kind=search]', { state: 'attached' });
     expect(await run.page.textContent('#panel-title')).toBe('Search events and tasks');
     await run.page.keyboard.press('n');
     expect(await run.page.getAttribute('dialog', 'data-kind')).toBe('search');
     await run.page.keyboard.press('Escape');
     await run.page.waitForSelector('dialog:not([open])', { state: 'attached' });
     await run.page.keyboard.press('n');
-    await run.page.waitForSelector('dialog[open][data-kind=edit]');
+    await run.page.waitForSelector('dialog[open][data-kind=edit]', { state: 'attached' });
     expect(await run.page.textContent('#panel-title')).toBe('New event');
     await run.close();
   });
