@@ -145,6 +145,16 @@ void BM_PayloadParse(benchmark::State& state) {
   set_counters(state, text.size());
 }
 
+// One deep copy of the workspace tree: the bridge's path makes several per `save` and `load`.
+void BM_WorkspaceCopy(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    Json copy = data;
+    benchmark::DoNotOptimize(copy);
+  }
+  set_counters(state, mirabont::store::payload_text(data).size());
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(100)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -155,6 +165,7 @@ BENCHMARK(BM_StoreLoad)->Apply(sizes);
 BENCHMARK(BM_RawSelect)->Apply(sizes);
 BENCHMARK(BM_PayloadText)->Apply(sizes);
 BENCHMARK(BM_PayloadParse)->Apply(sizes);
+BENCHMARK(BM_WorkspaceCopy)->Apply(sizes);
 
 }  // namespace
 
