@@ -18,13 +18,16 @@ mkdir -p "$results"
 source "$here/../tests/e2e/lib.sh"
 
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 echo "== store (Google Benchmark) =="
-"$bin/store_bench" --benchmark_min_time="${STORE_MIN_TIME:-1}" --benchmark_out="$results/store.json" \
+# Three repetitions and their median: the machine may be shared, and single runs wander.
+"$bin/store_bench" --benchmark_min_time="${STORE_MIN_TIME:-0.5}" --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$results/store.json" \
   --benchmark_out_format=json 2>/dev/null | tee "$results/store.txt"
 
 start_display
@@ -54,12 +57,13 @@ ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.t
   echo "== summary =="
   echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "WebKitGTK $(pkg-config --modversion webkit2gtk-4.1), SQLite $(pkg-config --modversion sqlite3)"
-  echo "store (real file, WAL, synchronous=FULL), wall time per call:"
+  echo "store (real file, WAL, synchronous=FULL), wall time per call, median of 3 repetitions:"
   printf '  %-8s %-12s %-12s %-12s %-12s %-10s\n' records save "raw UPDATE" load "raw SELECT" "payload MB"
   for n in 100 10000 50000; do
-    mb=$(awk -v name="BM_StoreSave/$n/real_time" '$1 == name { for (i = 1; i <= NF; i++) if ($i ~ /^payload_MB=/) { sub("payload_MB=", "", $i); printf "%.2f", $i } }' "$results/store.txt")
-    printf '  %-8s %-12s %-12s %-12s %-12s %-10s\n' "$n" "$(ms "BM_StoreSave/$n/real_time")" \
-      "$(ms "BM_RawUpdate/$n/real_time")" "$(ms "BM_StoreLoad/$n/real_time")" "$(ms "BM_RawSelect/$n/real_time")" "$mb"
+    mb=$(awk -v name="BM_StoreSave/$n/real_time_median" '$1 == name { for (i = 1; i <= NF; i++) if ($i ~ /^payload_MB=/) { sub("payload_MB=", "", $i); printf "%.2f", $i } }' "$results/store.txt")
+    printf '  %-8s %-12s %-12s %-12s %-12s %-10s\n' "$n" "$(ms "BM_StoreSave/$n/real_time_median")" \
+      "$(ms "BM_RawUpdate/$n/real_time_median")" "$(ms "BM_StoreLoad/$n/real_time_median")" \
+      "$(ms "BM_RawSelect/$n/real_time_median")" "$mb"
   done
   cat "$results/bridge.txt" "$results/startup.txt"
   echo "with WEBKIT_DISABLE_DMABUF_RENDERER=1:"
