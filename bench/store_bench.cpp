@@ -21,11 +21,14 @@ namespace {
 using mirabont::bench::Json;
 constexpr const char* kOwner = "local";
 
-// One workspace per size, made once: building 50,000 records takes a while.
+// One workspace per size, made once: building 50,000 records takes a while. It is read back
+// from its text, as the bridge hands it to `save`: a parsed tree lies compactly in memory,
+// and copying or writing it is much faster than for the tree as it was built.
 const Json& workspace(std::size_t records) {
   static std::map<std::size_t, Json> made;
   auto it = made.find(records);
-  if (it == made.end()) it = made.emplace(records, mirabont::bench::make_workspace(records)).first;
+  if (it == made.end())
+    it = made.emplace(records, Json::parse(mirabont::bench::make_workspace(records).dump())).first;
   return it->second;
 }
 
@@ -124,7 +127,8 @@ void BM_RawSelect(benchmark::State& state) {
   set_counters(state, bytes);
 }
 
-// The JSON halves alone: writing the payload text and reading it back.
+// The JSON halves alone: writing the payload text and reading it back (the parsed tree is
+// freed outside the timing; BM_WorkspaceFree shows that part). `load` above pays for both.
 void BM_PayloadText(benchmark::State& state) {
   const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
   std::size_t bytes = 0;
@@ -139,18 +143,38 @@ void BM_PayloadText(benchmark::State& state) {
 void BM_PayloadParse(benchmark::State& state) {
   std::string text = mirabont::store::payload_text(workspace(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) {
-    Json parsed = Json::parse(text);
+    auto parsed = std::make_unique<Json>(Json::parse(text));
     benchmark::DoNotOptimize(parsed);
+    state.PauseTiming();
+    parsed.reset();
+    state.ResumeTiming();
   }
   set_counters(state, text.size());
 }
 
-// One deep copy of the workspace tree: the bridge's path makes several per `save` and `load`.
+// One deep copy of the workspace tree, without freeing it: the bridge's path makes several
+// per `save` and `load`.
 void BM_WorkspaceCopy(benchmark::State& state) {
   const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    Json copy = data;
+    auto copy = std::make_unique<Json>(data);
     benchmark::DoNotOptimize(copy);
+    // Freeing the copy is timed apart (the bridge frees its copies after answering).
+    state.PauseTiming();
+    copy.reset();
+    state.ResumeTiming();
+  }
+  set_counters(state, mirabont::store::payload_text(data).size());
+}
+
+// Freeing such a copy: nlohmann::json frees node by node, and it costs more than the copy.
+void BM_WorkspaceFree(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copy = std::make_unique<Json>(data);
+    state.ResumeTiming();
+    copy.reset();
   }
   set_counters(state, mirabont::store::payload_text(data).size());
 }
@@ -166,6 +190,7 @@ BENCHMARK(BM_RawSelect)->Apply(sizes);
 BENCHMARK(BM_PayloadText)->Apply(sizes);
 BENCHMARK(BM_PayloadParse)->Apply(sizes);
 BENCHMARK(BM_WorkspaceCopy)->Apply(sizes);
+BENCHMARK(BM_WorkspaceFree)->Apply(sizes);
 
 }  // namespace
 
