@@ -65,6 +65,13 @@ ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.t
       "$(ms "BM_RawUpdate/$n/real_time_median")" "$(ms "BM_StoreLoad/$n/real_time_median")" \
       "$(ms "BM_RawSelect/$n/real_time_median")" "$mb"
   done
+  echo "JSON work alone (nlohmann::json), same workspaces:"
+  printf '  %-8s %-12s %-12s %-12s %-12s\n' records "write text" parse "deep copy" "free tree"
+  for n in 100 10000 50000; do
+    printf '  %-8s %-12s %-12s %-12s %-12s\n' "$n" "$(ms "BM_PayloadText/$n/real_time_median")" \
+      "$(ms "BM_PayloadParse/$n/real_time_median")" "$(ms "BM_WorkspaceCopy/$n/real_time_median")" \
+      "$(ms "BM_WorkspaceFree/$n/real_time_median")"
+  done
   cat "$results/bridge.txt" "$results/startup.txt"
   echo "with WEBKIT_DISABLE_DMABUF_RENDERER=1:"
   grep -A3 '^memory' "$results/startup-no-dmabuf.txt" | sed 's/^/  /'
