@@ -5,6 +5,7 @@
 //
 // startup_driver --runs N --warmup W --memory-runs M --idle-ms MS NAME=PATH [NAME=PATH...]
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -38,6 +38,18 @@ struct Program {
   int failures = 0;
 };
 
+// A /proc file read with plain read(2): a process that ends meanwhile makes the read fail
+// with ESRCH, which the iostreams report by throwing.
+std::string read_proc(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return text;
+}
+
 // Parent of every process, from /proc/<pid>/stat (the field after the parenthesised name).
 std::map<pid_t, pid_t> parents() {
   std::map<pid_t, pid_t> result;
@@ -47,8 +59,7 @@ std::map<pid_t, pid_t> parents() {
     char* end = nullptr;
     long pid = std::strtol(entry->d_name, &end, 10);
     if (*end || pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = read_proc("/proc/" + std::string(entry->d_name) + "/stat");
     auto close = text.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream rest(text.substr(close + 2));
@@ -71,15 +82,14 @@ std::vector<pid_t> tree(pid_t root) {
 }
 
 std::string process_name(pid_t pid) {
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
+  std::string name = read_proc("/proc/" + std::to_string(pid) + "/comm");
+  if (!name.empty() && name.back() == '\n') name.pop_back();
   return name;
 }
 
 // Pss of one process in kB, or -1 when it is gone.
 long pss_kb(pid_t pid) {
-  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::istringstream rollup(read_proc("/proc/" + std::to_string(pid) + "/smaps_rollup"));
   std::string line;
   while (std::getline(rollup, line))
     if (line.rfind("Pss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
