@@ -2,7 +2,8 @@
 // dispatcher on a data directory of its own, and once the page's first `load` is answered, a
 // measuring script evaluated in the page that posts to the same script message handler the
 // page's `invoke` uses, the same way (JSON text out, JSON text back). It times N small calls
-// and a series of `save`s of a 5 MB workspace, prints the figures and ends.
+// and a series of `save`s of a 5 MB workspace, prints the figures and ends. During the big
+// calls a 1 ms timer on the main loop shows how long each call keeps the main thread busy.
 //
 // The page's clock ticks in whole milliseconds, too coarse for one small call. Calls made one
 // after another are therefore timed from the native side: the gap between the arrivals of two
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -92,6 +94,9 @@ struct Probe {
   // Arrival times of the calls, grouped into runs of consecutive calls of one name.
   std::vector<std::pair<std::string, std::vector<std::int64_t>>> arrivals;
   bool measuring = false;
+  // Main-loop stalls: a 1 ms timer's late firings, by the name of the call that came last.
+  std::int64_t last_tick = 0;
+  std::map<std::string, std::vector<double>> stalls_ms;
   int exit_code = 1;
 };
 
@@ -152,7 +157,10 @@ void measured(GObject* view, GAsyncResult* result, gpointer data) {
   print_line("`save` of the workspace", numbers(figures["saves"]));
   print_line("  of which page JSON.stringify", numbers(figures["stringify"]));
   print_line("  of which native (dispatch to answer)", probe->native_save_ms);
+  print_line("  main loop blocked per `save`", probe->stalls_ms["save"]);
   print_line("`load` of the workspace", numbers(figures["loads"]));
+  // The first `load` of that series follows the last `save`; its stall may still be the save's.
+  print_line("  main loop blocked per `load`", probe->stalls_ms["load"]);
   std::fflush(stdout);
   probe->exit_code = 0;
   probe->app->request_exit(0);
@@ -166,6 +174,17 @@ GtkWidget* find_web_view(GtkWidget* widget) {
   for (GList* c = children; c && !found; c = c->next) found = find_web_view(GTK_WIDGET(c->data));
   g_list_free(children);
   return found;
+}
+
+gboolean tick(gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  std::int64_t now = bench::monotonic_ns();
+  double gap = static_cast<double>(now - probe->last_tick) / 1e6;
+  // Anything well past the 1 ms period is time the main thread spent elsewhere.
+  if (probe->last_tick && gap > 5 && !probe->arrivals.empty())
+    probe->stalls_ms[probe->arrivals.back().first].push_back(gap);
+  probe->last_tick = now;
+  return G_SOURCE_CONTINUE;
 }
 
 gboolean start_measuring(gpointer data) {
@@ -236,6 +255,9 @@ int main(int argc, char** argv) {
   pieces.handle_command = [&](platform::BridgeCall& call) {
     if (!commands) return false;
     if (probe.measuring) {
+      // The stall timer starts after the small calls, so that it cannot disturb them.
+      if (call.name == "load" && !probe.arrivals.empty() && probe.arrivals.back().first == "bench_no_such_command")
+        g_timeout_add(1, tick, &probe);
       if (probe.arrivals.empty() || probe.arrivals.back().first != call.name) probe.arrivals.push_back({call.name, {}});
       probe.arrivals.back().second.push_back(bench::monotonic_ns());
     }
