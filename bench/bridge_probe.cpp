@@ -52,8 +52,14 @@ const timeCalls = async (count, body) => {
   }
   return times;
 };
-let tick = 0;
-for (let a = performance.now(), b; tick === 0; ) { b = performance.now(); tick = b - a; }
+// The clock's step: the smallest of several nonzero differences (one may include a pause).
+let tick = Infinity;
+for (let i = 0; i < 20; i++) {
+  const a = performance.now();
+  let b = a;
+  while (b === a) b = performance.now();
+  tick = Math.min(tick, b - a);
+}
 const total = async (count, body) => {
   const start = performance.now();
   for (let i = 0; i < count; i++) await body();
