@@ -24,6 +24,9 @@ export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# Other work on the machine moves every figure; the load average goes into the summary.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
 echo "== store (Google Benchmark) =="
 # Three repetitions and their median: the machine may be shared, and single runs wander.
 "$bin/store_bench" --benchmark_min_time="${STORE_MIN_TIME:-0.5}" --benchmark_repetitions=3 \
@@ -56,6 +59,7 @@ ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.t
   echo
   echo "== summary =="
   echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo "WebKitGTK $(pkg-config --modversion webkit2gtk-4.1), SQLite $(pkg-config --modversion sqlite3)"
   echo "store (real file, WAL, synchronous=FULL), wall time per call, median of 3 repetitions:"
   printf '  %-8s %-12s %-12s %-12s %-12s %-10s\n' records save "raw UPDATE" load "raw SELECT" "payload MB"
