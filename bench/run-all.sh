@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs every benchmark against a built tree and prints a summary: the calendar store on a
+# real file, then under a private X display and session bus the bridge round trips and the
+# start-up and memory comparison with a bare WebKitGTK window. Full outputs are kept in
+# BUILD_DIR/bench/results. Each run starts from an empty home, data and cache folder.
+#
+# bench/run-all.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: bench/run-all.sh BUILD_DIR}" && pwd)
+bin=$build/bench
+for program in store_bench bridge_probe startup_probe bare_window startup_driver; do
+  [[ -x $bin/$program ]] || { echo "run-all: $bin/$program is missing; build first" >&2; exit 1; }
+done
+results=$bin/results
+mkdir -p "$results"
+# shellcheck source=../tests/e2e/lib.sh
+source "$here/../tests/e2e/lib.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# Other work on the machine moves every figure; the load average goes into the summary.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo "== store (Google Benchmark) =="
+# Three repetitions and their median: the machine may be shared, and single runs wander.
+"$bin/store_bench" --benchmark_min_time="${STORE_MIN_TIME:-0.5}" --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$results/store.json" \
+  --benchmark_out_format=json 2>/dev/null | tee "$results/store.txt"
+
+start_display
+trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# The accessibility registry that the session bus starts prints a greeting on standard output.
+quiet() { grep -v '^SpiRegistry daemon' || true; }
+
+echo "== bridge =="
+mkdir -p "$work/bridge-data"
+with_bus "$bin/bridge_probe" "$work/bridge-data" "${BRIDGE_SMALL_CALLS:-2000}" "${BRIDGE_SAVES:-20}" \
+  2>"$results/bridge.log" | quiet | tee "$results/bridge.txt"
+
+echo "== start-up and memory =="
+with_bus "$bin/startup_driver" --runs "${STARTUP_RUNS:-12}" --warmup 1 --memory-runs 3 --idle-ms 3000 \
+  mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>"$results/startup.log" | quiet | tee "$results/startup.txt"
+
+echo "== memory with WEBKIT_DISABLE_DMABUF_RENDERER=1 (for reference; the product does not set it) =="
+WEBKIT_DISABLE_DMABUF_RENDERER=1 with_bus "$bin/startup_driver" --runs 3 --warmup 1 --memory-runs 3 \
+  --idle-ms 3000 mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>>"$results/startup.log" |
+  quiet | tee "$results/startup-no-dmabuf.txt"
+
+# The summary: one line per store size, then the other sections as they were printed.
+ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.txt"; }
+{
+  echo
+  echo "== summary =="
+  echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "WebKitGTK $(pkg-config --modversion webkit2gtk-4.1), SQLite $(pkg-config --modversion sqlite3)"
+  echo "store (real file, WAL, synchronous=FULL), wall time per call, median of 3 repetitions:"
+  printf '  %-8s %-12s %-12s %-12s %-12s %-10s\n' records save "raw UPDATE" load "raw SELECT" "payload MB"
+  for n in 100 10000 50000; do
+    mb=$(awk -v name="BM_StoreSave/$n/real_time_median" '$1 == name { for (i = 1; i <= NF; i++) if ($i ~ /^payload_MB=/) { sub("payload_MB=", "", $i); printf "%.2f", $i } }' "$results/store.txt")
+    printf '  %-8s %-12s %-12s %-12s %-12s %-10s\n' "$n" "$(ms "BM_StoreSave/$n/real_time_median")" \
+      "$(ms "BM_RawUpdate/$n/real_time_median")" "$(ms "BM_StoreLoad/$n/real_time_median")" \
+      "$(ms "BM_RawSelect/$n/real_time_median")" "$mb"
+  done
+  echo "JSON work alone (nlohmann::json), same workspaces:"
+  printf '  %-8s %-12s %-12s %-12s %-12s\n' records "write text" parse "deep copy" "free tree"
+  for n in 100 10000 50000; do
+    printf '  %-8s %-12s %-12s %-12s %-12s\n' "$n" "$(ms "BM_PayloadText/$n/real_time_median")" \
+      "$(ms "BM_PayloadParse/$n/real_time_median")" "$(ms "BM_WorkspaceCopy/$n/real_time_median")" \
+      "$(ms "BM_WorkspaceFree/$n/real_time_median")"
+  done
+  cat "$results/bridge.txt" "$results/startup.txt"
+  echo "with WEBKIT_DISABLE_DMABUF_RENDERER=1:"
+  grep -A3 '^memory' "$results/startup-no-dmabuf.txt" | sed 's/^/  /'
+} | tee "$results/summary.txt"

@@ -1,0 +1,230 @@
+// Start-up and memory driver: starts each probe program in turn, takes the time from just
+// before its spawn to the moment it reports the page's first answered call, and in the last
+// runs leaves it idle and sums the proportional set size over it and every process below it
+// (the web view's children). Programs alternate run by run so that both see the same machine.
+//
+// startup_driver --runs N --warmup W --memory-runs M --idle-ms MS NAME=PATH [NAME=PATH...]
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "probe_support.h"
+
+extern char** environ;
+
+namespace {
+
+struct Program {
+  std::string name, path;
+  std::vector<double> startup_ms;
+  std::vector<double> pss_mb;
+  std::map<std::string, std::vector<double>> pss_by_process;  // process name -> MB per memory run
+  int failures = 0;
+};
+
+// A /proc file read with plain read(2): a process that ends meanwhile makes the read fail
+// with ESRCH, which the iostreams report by throwing.
+std::string read_proc(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return text;
+}
+
+// Parent of every process, from /proc/<pid>/stat (the field after the parenthesised name).
+std::map<pid_t, pid_t> parents() {
+  std::map<pid_t, pid_t> result;
+  DIR* proc = opendir("/proc");
+  if (!proc) return result;
+  while (dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(entry->d_name, &end, 10);
+    if (*end || pid <= 0) continue;
+    std::string text = read_proc("/proc/" + std::string(entry->d_name) + "/stat");
+    auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    char state = 0;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (state != 'Z') result[static_cast<pid_t>(pid)] = static_cast<pid_t>(ppid);
+  }
+  closedir(proc);
+  return result;
+}
+
+std::vector<pid_t> tree(pid_t root) {
+  auto all = parents();
+  std::vector<pid_t> found{root};
+  for (std::size_t i = 0; i < found.size(); ++i)
+    for (auto [pid, ppid] : all)
+      if (ppid == found[i]) found.push_back(pid);
+  return found;
+}
+
+std::string process_name(pid_t pid) {
+  std::string name = read_proc("/proc/" + std::to_string(pid) + "/comm");
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+// Pss of one process in kB, or -1 when it is gone.
+long pss_kb(pid_t pid) {
+  std::istringstream rollup(read_proc("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+  std::string line;
+  while (std::getline(rollup, line))
+    if (line.rfind("Pss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
+  return -1;
+}
+
+bool alive(pid_t pid) {
+  auto all = parents();
+  return all.count(pid) != 0;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One run: spawn, wait for the report line, optionally measure idle memory, then close its
+// input and wait until it and its children are gone.
+bool run_once(Program& program, bool counted, bool memory, int idle_ms) {
+  int out_pipe[2], in_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(in_pipe) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
+  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+  char* argv[] = {program.path.data(), nullptr};
+  pid_t pid = 0;
+  std::int64_t start = mirabont::bench::monotonic_ns();
+  int rc = posix_spawn(&pid, program.path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  if (rc != 0) {
+    std::fprintf(stderr, "cannot start %s: %s\n", program.path.c_str(), std::strerror(rc));
+    return false;
+  }
+  FILE* out = fdopen(out_pipe[0], "r");
+  char line[256];
+  long long answered = -1;
+  while (std::fgets(line, sizeof line, out))
+    if (std::sscanf(line, "FIRST_ANSWER_NS %lld", &answered) == 1) break;
+  bool ok = answered > 0;
+  if (ok && counted) program.startup_ms.push_back(static_cast<double>(answered - start) / 1e6);
+  std::vector<pid_t> processes = tree(pid);
+  if (ok && memory) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
+    processes = tree(pid);
+    long total = 0;
+    std::map<std::string, double> by_name;
+    for (pid_t p : processes) {
+      long kb = pss_kb(p);
+      if (kb < 0) continue;
+      total += kb;
+      by_name[process_name(p)] += static_cast<double>(kb) / 1024;
+    }
+    program.pss_mb.push_back(static_cast<double>(total) / 1024);
+    for (auto& [name, mb] : by_name) program.pss_by_process[name].push_back(mb);
+  }
+  close(in_pipe[1]);
+  fclose(out);
+  int status = 0;
+  // The probe quits through its event loop; a probe that hangs is stopped after 10 s.
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 20) {
+    if (waited == 10'000) kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Its children see their connection close and end on their own; stragglers are stopped.
+  for (int waited = 0; waited < 5'000; waited += 20) {
+    bool any = false;
+    for (pid_t p : processes)
+      if (p != pid && alive(p)) any = true;
+    if (!any) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (pid_t p : processes)
+    if (p != pid && alive(p)) kill(p, SIGKILL);
+  if (!ok) {
+    ++program.failures;
+    std::fprintf(stderr, "%s did not report its first answer\n", program.name.c_str());
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 12, warmup = 1, memory_runs = 3, idle_ms = 3000;
+  std::vector<Program> programs;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto number = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
+    if (arg == "--runs") runs = number();
+    else if (arg == "--warmup") warmup = number();
+    else if (arg == "--memory-runs") memory_runs = number();
+    else if (arg == "--idle-ms") idle_ms = number();
+    else if (auto eq = arg.find('='); eq != std::string::npos)
+      programs.push_back(Program{arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, 0});
+    else {
+      std::fprintf(stderr, "usage: startup_driver [--runs N] [--warmup W] [--memory-runs M] [--idle-ms MS] NAME=PATH...\n");
+      return 2;
+    }
+  }
+  if (programs.empty()) return 2;
+  for (int run = 0; run < warmup + runs; ++run) {
+    bool counted = run >= warmup;
+    bool memory = run >= warmup + runs - memory_runs;
+    for (auto& program : programs) run_once(program, counted, memory, idle_ms);
+  }
+
+  std::printf("start-up (process start to first answered call), %d runs after %d warm-up:\n", runs, warmup);
+  for (auto& p : programs) {
+    auto sorted = p.startup_ms;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("  %-10s median %7.1f ms  min %7.1f  max %7.1f  (%zu runs, %d failed)\n", p.name.c_str(),
+                median(p.startup_ms), sorted.empty() ? 0 : sorted.front(), sorted.empty() ? 0 : sorted.back(),
+                sorted.size(), p.failures);
+  }
+  if (programs.size() >= 2 && median(programs[1].startup_ms) > 0)
+    std::printf("  ratio %s / %s: %.2f\n", programs[0].name.c_str(), programs[1].name.c_str(),
+                median(programs[0].startup_ms) / median(programs[1].startup_ms));
+  std::printf("memory (PSS summed over the process tree, %d ms idle after start-up), median of %d runs:\n", idle_ms,
+              memory_runs);
+  for (auto& p : programs) {
+    std::printf("  %-10s %7.1f MB:", p.name.c_str(), median(p.pss_mb));
+    for (auto& [name, values] : p.pss_by_process) std::printf("  %s %.1f", name.c_str(), median(values));
+    std::printf("\n");
+  }
+  if (programs.size() >= 2 && median(programs[1].pss_mb) > 0)
+    std::printf("  ratio %s / %s: %.2f\n", programs[0].name.c_str(), programs[1].name.c_str(),
+                median(programs[0].pss_mb) / median(programs[1].pss_mb));
+  for (auto& p : programs)
+    if (p.failures) return 1;
+  return 0;
+}

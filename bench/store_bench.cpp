@@ -1,0 +1,197 @@
+// The calendar store's `save` and `load` on a real database file, set up as the program sets
+// it up (open flags, busy timeout, the setup batch with WAL and synchronous=FULL), for
+// workspaces of 100, 10,000 and 50,000 records. Beside them: a raw UPDATE and SELECT of the
+// same bytes on the same kind of file, and the JSON work alone, to show where the time goes.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "main/setup.h"
+#include "store/calendar_store.h"
+#include "workspace_fixture.h"
+
+namespace {
+
+using mirabont::bench::Json;
+constexpr const char* kOwner = "local";
+
+// One workspace per size, made once: building 50,000 records takes a while. It is read back
+// from its text, as the bridge hands it to `save`: a parsed tree lies compactly in memory,
+// and copying or writing it is much faster than for the tree as it was built.
+const Json& workspace(std::size_t records) {
+  static std::map<std::size_t, Json> made;
+  auto it = made.find(records);
+  if (it == made.end())
+    it = made.emplace(records, Json::parse(mirabont::bench::make_workspace(records).dump())).first;
+  return it->second;
+}
+
+// A fresh folder with "calendar.sqlite" opened exactly like the program's store, holding
+// the workspace as version 1.
+class StoreFile {
+ public:
+  explicit StoreFile(const Json& data) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mirabont-store-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    std::string path = (dir_ / "calendar.sqlite").string();
+    if (sqlite3_open_v2(path.c_str(), &db, mirabont::kOpenFlags, nullptr) != SQLITE_OK ||
+        sqlite3_busy_timeout(db, 4000) != SQLITE_OK ||
+        sqlite3_exec(db, mirabont::kSetupBatch, nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw std::runtime_error("cannot set up the store");
+    auto first = mirabont::store::write_calendar(db, kOwner, 0, data);
+    if (!std::holds_alternative<std::int64_t>(first)) throw std::runtime_error("first save refused");
+    version = std::get<std::int64_t>(first);
+  }
+  ~StoreFile() {
+    sqlite3_close(db);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  sqlite3* db = nullptr;
+  std::int64_t version = 0;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+void set_counters(benchmark::State& state, std::size_t payload_bytes) {
+  state.counters["payload_MB"] = static_cast<double>(payload_bytes) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload_bytes));
+}
+
+// `save` as the command runs it: shape check, payload text, BEGIN IMMEDIATE, UPDATE, COMMIT.
+void BM_StoreSave(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  StoreFile file(data);
+  for (auto _ : state) {
+    auto written = mirabont::store::write_calendar(file.db, kOwner, file.version, data);
+    if (!std::holds_alternative<std::int64_t>(written)) return state.SkipWithError("save refused");
+    file.version = std::get<std::int64_t>(written);
+  }
+  set_counters(state, mirabont::store::payload_text(data).size());
+}
+
+// `load`'s store part: SELECT and parse of the stored text.
+void BM_StoreLoad(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  StoreFile file(data);
+  for (auto _ : state) {
+    auto read = mirabont::store::read_calendar(file.db, kOwner);
+    if (!std::holds_alternative<mirabont::store::StoreRead>(read)) return state.SkipWithError("load refused");
+    benchmark::DoNotOptimize(read);
+  }
+  set_counters(state, mirabont::store::payload_text(data).size());
+}
+
+// The floor under `save`: the same bytes written by one prepared UPDATE in autocommit.
+void BM_RawUpdate(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  StoreFile file(data);
+  std::string payload = mirabont::store::payload_text(data);
+  sqlite3_stmt* update = nullptr;
+  sqlite3_prepare_v2(file.db, "UPDATE calendars SET version=version+1,payload=? WHERE owner=?", -1, &update, nullptr);
+  sqlite3_bind_text(update, 1, payload.data(), static_cast<int>(payload.size()), SQLITE_STATIC);
+  sqlite3_bind_text(update, 2, kOwner, -1, SQLITE_STATIC);
+  for (auto _ : state) {
+    if (sqlite3_step(update) != SQLITE_DONE) return sqlite3_finalize(update), state.SkipWithError("update failed");
+    sqlite3_reset(update);
+  }
+  sqlite3_finalize(update);
+  set_counters(state, payload.size());
+}
+
+// The floor under `load`: the same bytes read by one prepared SELECT, copied out.
+void BM_RawSelect(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  StoreFile file(data);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(file.db, "SELECT version,payload FROM calendars WHERE owner=?", -1, &select, nullptr);
+  sqlite3_bind_text(select, 1, kOwner, -1, SQLITE_STATIC);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    if (sqlite3_step(select) != SQLITE_ROW) return sqlite3_finalize(select), state.SkipWithError("select failed");
+    std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
+    bytes = copy.size();
+    benchmark::DoNotOptimize(copy);
+    sqlite3_reset(select);
+  }
+  sqlite3_finalize(select);
+  set_counters(state, bytes);
+}
+
+// The JSON halves alone: writing the payload text and reading it back (the parsed tree is
+// freed outside the timing; BM_WorkspaceFree shows that part). `load` above pays for both.
+void BM_PayloadText(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = mirabont::store::payload_text(data);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  set_counters(state, bytes);
+}
+
+void BM_PayloadParse(benchmark::State& state) {
+  std::string text = mirabont::store::payload_text(workspace(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) {
+    auto parsed = std::make_unique<Json>(Json::parse(text));
+    benchmark::DoNotOptimize(parsed);
+    state.PauseTiming();
+    parsed.reset();
+    state.ResumeTiming();
+  }
+  set_counters(state, text.size());
+}
+
+// One deep copy of the workspace tree, without freeing it: the bridge's path makes several
+// per `save` and `load`.
+void BM_WorkspaceCopy(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto copy = std::make_unique<Json>(data);
+    benchmark::DoNotOptimize(copy);
+    // Freeing the copy is timed apart (the bridge frees its copies after answering).
+    state.PauseTiming();
+    copy.reset();
+    state.ResumeTiming();
+  }
+  set_counters(state, mirabont::store::payload_text(data).size());
+}
+
+// Freeing such a copy: nlohmann::json frees node by node, and it costs more than the copy.
+void BM_WorkspaceFree(benchmark::State& state) {
+  const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copy = std::make_unique<Json>(data);
+    state.ResumeTiming();
+    copy.reset();
+  }
+  set_counters(state, mirabont::store::payload_text(data).size());
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(100)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_StoreSave)->Apply(sizes);
+BENCHMARK(BM_RawUpdate)->Apply(sizes);
+BENCHMARK(BM_StoreLoad)->Apply(sizes);
+BENCHMARK(BM_RawSelect)->Apply(sizes);
+BENCHMARK(BM_PayloadText)->Apply(sizes);
+BENCHMARK(BM_PayloadParse)->Apply(sizes);
+BENCHMARK(BM_WorkspaceCopy)->Apply(sizes);
+BENCHMARK(BM_WorkspaceFree)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

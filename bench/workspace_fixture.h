@@ -1,0 +1,133 @@
+#pragma once
+// Workspaces for the benchmarks: the page's document with a given number of records, made
+// of events, tasks and notes shaped like the ones the page writes (ids, titles, times,
+// reminders, subtasks), half of them confirmed by the service (with a `base` copy) and half
+// still pending. A fixed seed keeps every run the same.
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace mirabont::bench {
+
+using Json = nlohmann::json;
+
+inline std::string fake_uuid(std::mt19937_64& rng) {
+  std::uint64_t hi = rng(), lo = rng();
+  unsigned char b[16];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(hi >> (8 * i));
+  for (int i = 0; i < 8; ++i) b[8 + i] = static_cast<unsigned char>(lo >> (8 * i));
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  char out[37];
+  std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return out;
+}
+
+inline Json make_record(std::mt19937_64& rng, std::size_t index) {
+  static const char* const kGroups[] = {"work", "personal", "health", "study"};
+  static const char* const kRecurrence[] = {"none", "none", "none", "daily", "weekly", "monthly", "yearly"};
+  static const char* const kWords[] = {"Review", "quarterly", "report", "call", "dentist", "groceries", "plan",
+                                       "trip", "team", "sync", "write", "notes", "gym", "read", "chapter"};
+  auto words = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string(i ? " " : "") + kWords[rng() % std::size(kWords)];
+    return s;
+  };
+  const std::int64_t base_time = 1767225600000;  // 2026-01-01T00:00:00Z
+  std::int64_t created = base_time - static_cast<std::int64_t>(rng() % (400ull * 86400000));
+  if (index % 10 == 9) {
+    Json note = Json::object();
+    note["kind"] = "note";
+    note["title"] = words(3);
+    note["body"] = words(40);
+    note["createdAt"] = created;
+    note["manualOrder"] = nullptr;
+    return note;
+  }
+  bool task = index % 2 == 1;
+  Json item = Json::object();
+  item["kind"] = task ? "todo" : "event";
+  item["title"] = words(2 + static_cast<int>(rng() % 4));
+  bool all_day = rng() % 5 == 0;
+  std::int64_t at = base_time + static_cast<std::int64_t>(rng() % (365ull * 86400000)) / 60000 * 60000;
+  if (all_day) {
+    std::int64_t midnight = at / 86400000 * 86400000;
+    std::time_t seconds = static_cast<std::time_t>(midnight / 1000);
+    char day[11];
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+    item["at"] = midnight;
+    item["hasTime"] = false;
+    item["day"] = day;
+  } else {
+    item["at"] = at;
+    item["hasTime"] = true;
+    item["day"] = nullptr;
+  }
+  item["done"] = rng() % 3 == 0;
+  item["group"] = kGroups[rng() % std::size(kGroups)];
+  item["recurrence"] = kRecurrence[rng() % std::size(kRecurrence)];
+  item["createdAt"] = created;
+  item["reminders"] = rng() % 2 ? Json(nullptr) : Json::array({10, 60});
+  Json subtasks = Json::array();
+  if (task)
+    for (int i = 0, n = static_cast<int>(rng() % 3); i < n; ++i)
+      subtasks.push_back({{"id", fake_uuid(rng)}, {"title", words(2)}, {"is_done", rng() % 2 == 0}});
+  item["subtasks"] = subtasks;
+  item["manualOrder"] = task ? Json(static_cast<std::int64_t>(index)) : Json(nullptr);
+  item["calendarOrder"] = nullptr;
+  item["listId"] = task ? Json(static_cast<std::int64_t>(rng() % 5)) : Json(nullptr);
+  return item;
+}
+
+// A workspace with `records` entries in `plans` (plus the settings record).
+inline Json make_workspace(std::size_t records) {
+  std::mt19937_64 rng(20260101);
+  Json plans = Json::object();
+  for (std::size_t i = 0; i < records; ++i) {
+    Json value = make_record(rng, i);
+    Json entry = Json::object();
+    if (i % 2 == 0) {
+      entry["rev"] = static_cast<std::int64_t>(1 + rng() % 100000);
+      entry["base"] = value;
+    } else {
+      entry["rev"] = 0;
+      entry["base"] = nullptr;
+      entry["pending"] = fake_uuid(rng);
+    }
+    entry["value"] = std::move(value);
+    plans[fake_uuid(rng)] = std::move(entry);
+  }
+  plans["00000000-0000-4000-8000-000000000001"] = {
+      {"rev", 7},
+      {"base", nullptr},
+      {"value", {{"kind", "settings"}, {"uiLanguage", ""}, {"timeZone", "Europe/Berlin"}}},
+      {"pending", fake_uuid(rng)}};
+  Json ws = Json::object();
+  ws["plans"] = std::move(plans);
+  ws["cursor"] = 123456;
+  ws["enabled"] = true;
+  ws["notes"] = Json::array();
+  ws["flight"] = Json::array();
+  ws["schema"] = 2;
+  ws["lastSync"] = 1767225600000;
+  return ws;
+}
+
+// The smallest workspace of this kind whose stored text is at least `bytes` long.
+inline Json make_workspace_of_bytes(std::size_t bytes) {
+  std::size_t per_thousand = make_workspace(1000).dump().size();
+  std::size_t records = bytes * 1000 / per_thousand + 1;
+  Json ws = make_workspace(records);
+  while (ws.dump().size() < bytes) ws = make_workspace(records += records / 50 + 1);
+  return ws;
+}
+
+}  // namespace mirabont::bench
