@@ -28,10 +28,10 @@ std::optional<std::optional<std::string>> Args::optional_text(const char* key) c
   return std::optional<std::string>(v->get<std::string>());
 }
 
-std::optional<platform::Json> Args::value(const char* key) const {
+const platform::Json* Args::value(const char* key) const {
   const auto* v = find(key);
-  if (!v) return refuse(key), std::nullopt;
-  return *v;
+  if (!v) refuse(key);
+  return v;
 }
 
 // The JSON reader keeps numbers written with a fraction or an exponent as floating point,

@@ -17,7 +17,8 @@ class Args {
   std::optional<std::string> text(const char* key) const;
   // Present and null, or missing: an empty inner value.
   std::optional<std::optional<std::string>> optional_text(const char* key) const;
-  std::optional<platform::Json> value(const char* key) const;
+  // The member itself, not a copy (workspaces run to megabytes); null when refused.
+  const platform::Json* value(const char* key) const;
   std::optional<std::int64_t> integer(const char* key) const;
   std::optional<std::uint64_t> unsigned_integer(const char* key) const;
   std::optional<bool> boolean(const char* key) const;

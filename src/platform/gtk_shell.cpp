@@ -163,10 +163,12 @@ class GtkShell final : public Shell, public AppHandle {
     g_object_unref(response);
   }
 
-  static void on_message_reply(WebKitScriptMessageReply* reply, JSCContext* js, bool ok, const Json& value) {
-    Json wrapped = Json::object();
-    wrapped[ok ? "ok" : "err"] = value;
-    std::string text = wrapped.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // The answer is written out once, on the answering thread; only its text travels.
+  static std::string reply_text(bool ok, const Json& value) {
+    return std::string(ok ? "{\"ok\":" : "{\"err\":") + value.dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
+  }
+
+  static void on_message_reply(WebKitScriptMessageReply* reply, JSCContext* js, const std::string& text) {
     JSCValue* answer = jsc_value_new_string(js, text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
@@ -178,8 +180,8 @@ class GtkShell final : public Shell, public AppHandle {
     webkit_script_message_reply_ref(reply);
     JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     auto deliver = [reply, js](bool ok, const Json& value) {
-      auto finish = [reply, js, ok, value] {
-        on_message_reply(reply, js, ok, value);
+      auto finish = [reply, js, text = reply_text(ok, value)] {
+        on_message_reply(reply, js, text);
         webkit_script_message_reply_unref(reply);
         g_object_unref(js);
       };
@@ -200,7 +202,7 @@ class GtkShell final : public Shell, public AppHandle {
     }
     call.name = envelope["cmd"].get<std::string>();
     auto args = envelope.find("args");
-    if (args != envelope.end() && args->is_object()) call.args = *args;
+    if (args != envelope.end() && args->is_object()) call.args = std::move(*args);
     else call.args_valid = args == envelope.end() || args->is_null();
     if (!self->pieces_.handle_command(call)) call.answer->reject(not_found_rejection(call.name));
     return TRUE;
