@@ -21,6 +21,13 @@ import {
 import { Sidebar } from './Sidebar';
 import { Vista } from './Vista';
 import { zonedNow } from './wall-time';
+import { Board } from '../views/Board';
+import { noonOf, wallDate } from '../views/dates';
+import { ItemEditor, RemoveConfirm, SearchPanel } from '../views/ItemEditor';
+import { GroupFilters, MonthOverview } from '../views/MonthOverview';
+import { createPlanner, PlannerContext, type Meter } from '../views/planner';
+import { usePlannerState } from '../views/state';
+import { TaskList } from '../views/TaskList';
 
 export interface AppProps {
   boot: BootRecord;
@@ -73,6 +80,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const toastTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const trackingKind = useRef<EditorKind | null>(null);
   const dialogRef = useRef<HTMLDialogElement>(null);
+  const meterRef = useRef<Meter | null>(null);
   const panelOpenRef = useRef(false);
   panelOpenRef.current = panelOpen;
 
@@ -114,9 +122,14 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     [showToast, locale],
   );
 
+  // The board state: the selected date starts as today's noon in the reference zone.
+  const board = usePlannerState(() => noonOf(zonedNow(Date.now(), referenceZone(opened.workspace))));
+  const setQuery = board.setQuery;
+
   const openPanel = useCallback(
     (kind: PanelKind, focusSelector: string = DEFAULT_FOCUS) => {
       if (kind !== 'edit' && kind !== 'note' && kind !== 'remove') endEditorTracking();
+      if (kind === 'search') setQuery('');
       setPanelMessage('');
       setConfirmRequest(null);
       setPanelKind(kind);
@@ -129,7 +142,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         if (current?.open && current.dataset.kind === kind) current.querySelector<HTMLElement>(focusSelector)?.focus();
       });
     },
-    [endEditorTracking, track],
+    [endEditorTracking, track, setQuery],
   );
 
   const closePanel = useCallback(() => dialogRef.current?.close(), []);
@@ -172,10 +185,15 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     finishEditorTracking: () => {
       trackingKind.current = null;
     },
+    editorTrackingKind: () => trackingKind.current,
+    isPanelOpen: () => panelOpenRef.current,
+    // The theme's sound player connects here; until it does, nothing sounds.
+    playSound: () => undefined,
     replaceBoot: (next) => {
       const reopened = openWorkspace(next.data);
       setBoot(next);
       chain.reset(reopened.workspace, next.version);
+      board.setEditor((fields) => ({ ...fields, title: '', id: '' }));
       setTab('calendar');
     },
     // The sync engine connects here; until it does, there is nothing to run.
@@ -232,8 +250,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       }
       if (event.key === 'n' && !event.metaKey && !event.ctrlKey && !event.altKey && !panelOpenRef.current) {
         event.preventDefault();
-        services.startEditorTracking('event');
-        openPanel('edit');
+        planner.openNewItem(board.selected, '10:00');
       }
     };
     window.addEventListener('keydown', onKey);
@@ -252,19 +269,69 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     });
 
   const wall = zonedNow(now, referenceZone(workspace));
+  const zoned = wallDate(wall);
+  const planner = createPlanner({ shell: services, state: board, tab, setTab, zonedNow: zoned, meter: meterRef });
+
+  const screen =
+    tab === 'calendar' ? (
+      <Board
+        locale={locale}
+        now={zoned}
+        rows={planner.visible}
+        edit={planner.openItem}
+        add={(date, time) => planner.openNewItem(date, time)}
+        focusAt={board.focusAt}
+        drag={board.drag}
+        startDrag={planner.startDrag}
+        endDrag={planner.endDrag}
+        moveToDate={(event, day, minute) => void planner.dropOnDate(event, day, minute)}
+        selected={board.selected}
+        setSelected={board.setSelected}
+        mode={board.mode}
+        setMode={board.setMode}
+      />
+    ) : tab === 'tasks' ? (
+      <TaskList />
+    ) : null;
+  const panelBody =
+    panelKind === 'edit' ? <ItemEditor /> : panelKind === 'remove' ? <RemoveConfirm /> : panelKind === 'search' ? <SearchPanel /> : null;
+  const panelHeading =
+    panelKind === 'edit' ? (board.editor.id !== '' ? 'Edit' : board.editor.isTask ? 'New task' : 'New event') : undefined;
 
   return (
     <ShellContext.Provider value={services}>
+      <PlannerContext.Provider value={planner}>
       {stale && (
         <p class="stop" role="alert">
           {t('Save failed. Close other windows and reopen Mirabont.')}
         </p>
       )}
       <div class="shell">
-        <Sidebar tab={tab} onTab={setTab} onLanguage={chooseLanguage} storedLanguage={storedLanguage} />
+        <Sidebar
+          tab={tab}
+          onTab={setTab}
+          onLanguage={chooseLanguage}
+          storedLanguage={storedLanguage}
+          calendars={
+            <>
+              <MonthOverview />
+              <GroupFilters />
+            </>
+          }
+        />
         <main>
-          <Vista wall={wall} onTab={setTab} />
-          <section class={`screen screen-${tab}`} data-screen={tab} />
+          <Vista
+            wall={wall}
+            onTab={setTab}
+            onEventsToday={() => {
+              setTab('calendar');
+              board.setMode('agenda');
+              board.setSelected(zoned);
+            }}
+          />
+          <section class={`screen screen-${tab}`} data-screen={tab}>
+            {screen}
+          </section>
         </main>
       </div>
       <p class={toast ? 'toast show' : 'toast'} role="status">
@@ -275,10 +342,13 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         kind={panelKind}
         open={panelOpen}
         message={panelMessage}
+        heading={panelHeading}
+        body={panelBody}
         confirm={confirmRequest}
         onConfirmDone={() => setConfirmRequest(null)}
         onClosed={onDialogClosed}
       />
+      </PlannerContext.Provider>
     </ShellContext.Provider>
   );
 }

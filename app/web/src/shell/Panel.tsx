@@ -1,7 +1,7 @@
 // The one modal panel: its heading by kind, the message line, the stale line, and one body.
 // The bodies belong to the screens that fill them; a confirm request replaces the body.
 import { X } from 'lucide-preact';
-import type { Ref } from 'preact';
+import type { ComponentChildren, Ref } from 'preact';
 import { useShell, type ConfirmRequest, type PanelKind } from './services';
 
 const HEADINGS: Record<PanelKind, string> = {
@@ -21,6 +21,7 @@ export function Panel(props: {
   message: string;
   confirm: ConfirmRequest | null;
   heading?: string;
+  body?: ComponentChildren;
   onConfirmDone: () => void;
   onClosed: () => void;
 }) {
@@ -71,7 +72,9 @@ export function Panel(props: {
           </div>
         </div>
       ) : (
-        <div class={`panel-body panel-${props.kind}`} data-place={props.kind} />
+        <div class={`panel-body panel-${props.kind}`} data-place={props.kind}>
+          {props.open && props.body}
+        </div>
       )}
     </dialog>
   );

@@ -1,5 +1,6 @@
 // The sidebar: brand, search, the three tabs, the sync status button and the language menu.
 // The month overview, the group filters and the update button are other screens' places.
+import type { ComponentChildren } from 'preact';
 import { Calendar, ChevronRight, Cloud, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
 import { languageName, languageNames, menuSelection, type LanguageCode } from '../i18n';
 import { itemRows } from '../model';
@@ -19,6 +20,7 @@ export function Sidebar(props: {
   onTab: (tab: TabKey) => void;
   onLanguage: (choice: string) => void;
   storedLanguage: string;
+  calendars?: ComponentChildren;
 }) {
   const shell = useShell();
   const { t, workspace, boot } = shell;
@@ -73,7 +75,9 @@ export function Sidebar(props: {
           );
         })}
       </nav>
-      <div class="sidebar-calendars" data-place="month-overview" />
+      <div class="sidebar-calendars" data-place="month-overview">
+        {props.calendars}
+      </div>
       <button
         type="button"
         class={conflicts || !reachable ? 'sync blocked' : 'sync'}

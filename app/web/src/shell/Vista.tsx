@@ -11,7 +11,8 @@ import { longDate, wallHour } from './wall-time';
 const reducedMotion = () =>
   typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
-export function Vista({ wall, onTab }: { wall: string; onTab: (tab: TabKey) => void }) {
+// `onEventsToday` shows the calendar's list of today.
+export function Vista({ wall, onTab, onEventsToday }: { wall: string; onTab: (tab: TabKey) => void; onEventsToday: () => void }) {
   const { t, locale, workspace } = useShell();
   const today = wall.slice(0, 10);
   const rows = itemRows(workspace);
@@ -38,7 +39,7 @@ export function Vista({ wall, onTab }: { wall: string; onTab: (tab: TabKey) => v
         </p>
         <h1>{greeting}</h1>
         <p class="digest">
-          <button type="button" data-digest="events" onClick={() => onTab('calendar')}>
+          <button type="button" data-digest="events" onClick={onEventsToday}>
             {t('Events today · {count}', { count: eventsToday })}
           </button>
           <span class="separator" aria-hidden="true" />
