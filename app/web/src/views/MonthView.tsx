@@ -56,7 +56,7 @@ export function MonthView(props: {
                   onClick={() => board.edit(row)}
                 >
                   <span class="time">{timeLabel(row, t)}</span>
-                  <span class="strip-title">{row.item.title}</span>
+                  <span class="strip-title" dir="auto">{row.item.title}</span>
                 </button>
               );
             })}
@@ -64,6 +64,7 @@ export function MonthView(props: {
               <button
                 type="button"
                 class="more"
+                dir="ltr"
                 onClick={() => {
                   board.setSelected(date);
                   board.setMode('agenda');

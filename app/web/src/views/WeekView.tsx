@@ -165,10 +165,10 @@ function BlockButton({ board, day, block, t }: { board: BoardProps; day: ShownDa
         } else board.edit(row);
       }}
     >
-      <strong>{row.item.title}</strong>
+      <strong dir="auto">{row.item.title}</strong>
       <span class="time">
         {label}
-        {count > 1 && ` · +${count - 1}`}
+        {count > 1 && <bdi dir="ltr">{` · +${count - 1}`}</bdi>}
       </span>
     </button>
   );
