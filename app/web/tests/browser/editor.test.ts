@@ -1,0 +1,203 @@
+// The item editor, the delete confirmation, search, completion and the filters in Chromium
+// against the stand-in store.
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Item, PlanEntry, Workspace } from '../../src/model';
+import { A, B, C, item, task, workspaceOf } from '../model/fixtures';
+import { memoryStore, openPage, startHarness, stopHarness } from './harness';
+
+beforeAll(startHarness, 60_000);
+afterAll(stopHarness);
+
+const today = () => new Date().toISOString().slice(0, 10);
+const utc = (key: string, time: string) => Date.parse(`${key}T${time}:00Z`);
+const entry = (value: Item): PlanEntry => ({ rev: 1, base: value, value });
+
+function storeWith(plans: Record<string, PlanEntry>) {
+  const store = memoryStore();
+  store.state.data = workspaceOf(plans, 'UTC');
+  store.state.version = 1;
+  return store;
+}
+const stored = (store: ReturnType<typeof memoryStore>, id: string) => (store.state.data as Workspace).plans[id]?.value as Item | undefined;
+const usage = (run: Awaited<ReturnType<typeof openPage>>) =>
+  run.calls
+    .filter((c) => c.command === 'report_usage')
+    .flatMap((c) => (c.args.batch as { events: { event: string; target?: string; reason?: string }[] }).events)
+    .map((e) => [e.event, e.target, e.reason].filter(Boolean).join(':'));
+const closed = (page: Page) => page.waitForSelector('dialog:not([open])', { state: 'attached' });
+
+describe('item editor', () => {
+  it('a blank title saves nothing and records an invalid save; closing records a cancel', async () => {
+    const store = storeWith({});
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.waitForSelector('.week');
+    await page.keyboard.press('n');
+    await page.waitForSelector('dialog[open] form.plan-editor');
+    expect(await page.inputValue('form.plan-editor input[type=datetime-local]')).toMatch(/T10:00$/);
+    await page.fill('form.plan-editor input[type=text]', '   ');
+    expect(await page.isDisabled('form.plan-editor button[type=submit]')).toBe(true);
+    await page.evaluate(() => document.querySelector<HTMLFormElement>('form.plan-editor')!.requestSubmit());
+    await page.click('form.plan-editor button.plain');
+    await closed(page);
+    await expect.poll(() => usage(run)).toEqual(
+      expect.arrayContaining(['editor_open:event', 'save_start:event', 'save_failure:event:invalid', 'editor_cancel:event']),
+    );
+    expect(store.state.saves).toBe(0);
+    await run.close();
+  });
+
+  it('switching all day cuts the date and brings it back at 09:00', async () => {
+    const store = storeWith({});
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.click('.board button.primary.add');
+    await page.fill('form.plan-editor input[type=datetime-local]', '2025-03-04T16:20');
+    const allDay = 'form.plan-editor input[role=switch] >> nth=0';
+    await page.click(allDay);
+    expect(await page.inputValue('form.plan-editor input[type=date]')).toBe('2025-03-04');
+    await page.click(allDay);
+    expect(await page.inputValue('form.plan-editor input[type=datetime-local]')).toBe('2025-03-04T09:00');
+    await run.close();
+  });
+
+  it('edits an existing item without usage events, and deletes it after the confirmation', async () => {
+    const store = storeWith({ [A]: entry(item({ title: 'Dentist', at: utc(today(), '15:30') })) });
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.click('.week .event');
+    await page.waitForSelector('dialog[open] form.plan-editor');
+    expect(await page.textContent('#panel-title')).toBe('Edit');
+    await page.fill('form.plan-editor input[type=text]', 'Dentist, moved');
+    await page.click('form.plan-editor button[type=submit]');
+    await closed(page);
+    await expect.poll(() => stored(store, A)?.title).toBe('Dentist, moved');
+    expect(stored(store, A)!.at).toBe(utc(today(), '15:30'));
+    expect(await page.textContent('.toast')).toBe('Saved on this device');
+
+    await page.click('.week .event');
+    await page.fill('form.plan-editor input[type=text]', 'Unsaved title');
+    await page.click('form.plan-editor button.danger');
+    await page.waitForSelector('dialog[open][data-kind=remove]');
+    expect(await page.textContent('.remove-confirm p')).toBe('Unsaved title');
+    await page.click('.remove-confirm button.plain');
+    await page.waitForSelector('dialog[open][data-kind=edit]');
+    expect(await page.inputValue('form.plan-editor input[type=text]')).toBe('Unsaved title');
+    await page.click('form.plan-editor button.danger');
+    await page.click('.remove-confirm button.delete');
+    await closed(page);
+    await expect.poll(() => stored(store, A)).toBeNull();
+    expect(await page.textContent('.toast')).toBe('Deleted');
+    expect(usage(run).filter((e) => /^(editor|save)_/.test(e))).toEqual([]);
+    await run.close();
+  });
+
+  it('refuses a reminders text that is no list of minutes and keeps the editor open', async () => {
+    const store = storeWith({});
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.click('.board button.primary.add');
+    await page.fill('form.plan-editor input[type=text]', 'Call');
+    await page.click('form.plan-editor input[role=switch] >> nth=1');
+    await page.fill('form.plan-editor input[placeholder="10, 60"]', '10, soon');
+    await page.click('form.plan-editor button[type=submit]');
+    await page.waitForSelector('dialog[open] .alert');
+    expect(await page.textContent('dialog .alert')).toBe('Could not complete. Check your connection and input.');
+    expect(await page.inputValue('form.plan-editor input[type=text]')).toBe('Call');
+    await expect.poll(() => usage(run)).toContain('save_failure:event:unknown');
+    expect(store.state.saves).toBe(0);
+    await run.close();
+  });
+});
+
+describe('search, completion and filters', () => {
+  const plans = () => ({
+    [A]: entry(item({ title: 'Team Sync', at: utc(today(), '09:00'), group: 'work' })),
+    [B]: entry(task({ title: 'Sync passwords' })),
+    [C]: entry(task({ title: 'Buy milk', at: utc(today(), '18:00'), hasTime: true })),
+  });
+
+  it('lists every item for an empty query, undated last, and filters by title', async () => {
+    const run = await openPage(storeWith(plans()).handler);
+    const { page } = run;
+    await page.click('aside button.search');
+    await page.waitForSelector('dialog[open] .search-panel');
+    const results = () => page.locator('.search-panel .item-row').allInnerTexts();
+    expect((await results()).map((text) => text.replace(/\s+/g, ' ').trim())).toEqual([
+      `Team Sync ${today()} 09:00`,
+      `Buy milk ${today()} 18:00`,
+      'Sync passwords Task',
+    ]);
+    await page.fill('.search-panel input', '  SYNC ');
+    expect(await page.locator('.search-panel .row-main').allTextContents()).toEqual(['Team Sync', 'Sync passwords']);
+    await page.fill('.search-panel input', 'nothing like it');
+    expect(await page.textContent('.search-panel .empty')).toBe('No results.');
+    await page.fill('.search-panel input', 'milk');
+    await page.click('.search-panel .item-row');
+    await page.waitForSelector('dialog[open][data-kind=edit]');
+    expect(await page.inputValue('form.plan-editor input[type=text]')).toBe('Buy milk');
+    await run.close();
+  });
+
+  for (const reducedMotion of ['no-preference', 'reduce'] as const) {
+    it(`completing a task fills the meter and ${reducedMotion === 'reduce' ? 'shows no burst' : 'bursts'} (${reducedMotion})`, async () => {
+      const store = storeWith(plans());
+      const run = await openPage(store.handler);
+      const { page } = run;
+      await page.emulateMedia({ reducedMotion });
+      await page.click('nav button[aria-label="Tasks"]');
+      const meter = '.tasks [role=progressbar]';
+      expect(await page.getAttribute(meter, 'aria-valuetext')).toBe('0/2');
+      // Every burst that appears, however briefly, with its ray count.
+      await page.evaluate(() => {
+        const seen: number[] = ((window as unknown as { bursts: number[] }).bursts = []);
+        new MutationObserver(() => {
+          const burst = document.querySelector('.burst');
+          if (burst && !burst.hasAttribute('data-seen')) {
+            burst.setAttribute('data-seen', '');
+            seen.push(burst.querySelectorAll('.ray').length);
+          }
+        }).observe(document.body, { childList: true, subtree: true });
+      });
+      const bursts = () => page.evaluate(() => (window as unknown as { bursts: number[] }).bursts);
+      await page.click('.task-section.open .task-row:has-text("Sync passwords") button.toggle');
+      await expect.poll(() => page.getAttribute(meter, 'aria-valuetext')).toBe('1/2');
+      expect(stored(store, B)!.done).toBe(true);
+      expect(await bursts()).toEqual(reducedMotion === 'reduce' ? [] : [8]);
+      // Reopening shows no burst.
+      await page.click('.task-section.completed button.toggle');
+      await expect.poll(() => page.getAttribute(meter, 'aria-valuetext')).toBe('0/2');
+      expect(await bursts()).toEqual(reducedMotion === 'reduce' ? [] : [8]);
+      await run.close();
+    });
+  }
+
+  it('hides a group from the board, and saving an item of it shows the group again', async () => {
+    const run = await openPage(storeWith(plans()).handler);
+    const { page } = run;
+    await page.waitForSelector('.week .event.work');
+    await page.click('.calendars button.work');
+    expect(await page.getAttribute('.calendars button.work', 'aria-pressed')).toBe('false');
+    expect(await page.locator('.week .event.work').count()).toBe(0);
+    expect(await page.textContent('[data-digest=events]')).toBe('Events today · 1');
+    await page.click('aside button.search');
+    await page.fill('.search-panel input', 'team');
+    await page.click('.search-panel .item-row');
+    await page.click('form.plan-editor button[type=submit]');
+    await page.waitForSelector('.week .event.work');
+    expect(await page.getAttribute('.calendars button.work', 'aria-pressed')).toBe('true');
+    await run.close();
+  });
+
+  it('"Events today" shows the list of today', async () => {
+    const run = await openPage(storeWith(plans()).handler);
+    const { page } = run;
+    await page.click('nav button[aria-label="Tasks"]');
+    await page.click('[data-digest=events]');
+    await page.waitForSelector('.pane.agenda');
+    expect(await page.locator('.agenda .row-main').allTextContents()).toEqual(['Team Sync', 'Buy milk']);
+    expect(await page.getAttribute('.segments button[aria-label="List"]', 'aria-pressed')).toBe('true');
+    await run.close();
+  });
+});
