@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { invoke as bridgeInvoke, type Invoke } from '../bridge';
 import type { BootRecord } from '../boot';
 import { applyDocumentLanguage, deviceLanguages, storeChoice, translate, type LanguageCode, type MessageParams } from '../i18n';
-import { openWorkspace, referenceZone, setLanguage, type Workspace } from '../model';
+import { itemRows, openWorkspace, referenceZone, setLanguage, type Workspace } from '../model';
 import { createBusyRunner, createCommitChain, type CommitChain } from './commits';
 import { errorMessage, usageReason } from './errors';
 import { effectiveLanguage, readStoredLanguage, resolvedLocale } from './language';
@@ -23,6 +23,7 @@ import { Vista } from './Vista';
 import { zonedNow } from './wall-time';
 import { Board } from '../views/Board';
 import { noonOf, wallDate } from '../views/dates';
+import { visibleRows } from '../views/groups';
 import { ItemEditor, RemoveConfirm, SearchPanel } from '../views/ItemEditor';
 import { GroupFilters, MonthOverview } from '../views/MonthOverview';
 import { createPlanner, PlannerContext, type Meter } from '../views/planner';
@@ -270,7 +271,9 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
 
   const wall = zonedNow(now, referenceZone(workspace));
   const zoned = wallDate(wall);
-  const planner = createPlanner({ shell: services, state: board, tab, setTab, zonedNow: zoned, meter: meterRef });
+  const rows = useMemo(() => itemRows(workspace), [workspace]);
+  const visible = useMemo(() => visibleRows(rows, board.hidden), [rows, board.hidden]);
+  const planner = createPlanner({ shell: services, state: board, tab, setTab, zonedNow: zoned, meter: meterRef, rows, visible });
 
   const screen =
     tab === 'calendar' ? (

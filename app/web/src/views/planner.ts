@@ -7,7 +7,6 @@ import {
   deleteItem,
   entryOf,
   isEventOrTodo,
-  itemRows,
   moveToDate,
   referenceZone,
   reorderTask,
@@ -22,7 +21,6 @@ import {
 } from '../model';
 import type { ShellServices, TabKey } from '../shell/services';
 import { dateKey, noonOf } from './dates';
-import { visibleRows } from './groups';
 import type { Grab } from './snapping';
 import type { PlannerStateValue } from './state';
 
@@ -37,6 +35,9 @@ export interface PlannerDeps {
   setTab: (tab: TabKey) => void;
   zonedNow: Date;
   meter: { current: Meter | null };
+  // All rows and the rows of shown groups, kept while the workspace and the hidden groups stay.
+  rows: ItemRow[];
+  visible: ItemRow[];
 }
 
 const inConflict = (workspace: Workspace, id: string) => entryOf(workspace, id)?.conflict === true;
@@ -59,10 +60,8 @@ export function taskPlacement(drag: { id: string; value: Item } | null, target: 
   return event.clientY < box.top + box.height / 2 ? 'before' : 'after';
 }
 
-export function createPlanner({ shell, state, tab, setTab, zonedNow, meter }: PlannerDeps) {
+export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows, visible }: PlannerDeps) {
   const { workspace, t } = shell;
-  const rows = itemRows(workspace);
-  const visible = visibleRows(rows, state.hidden);
   const sync = () => shell.startSync(false);
 
   const openNewItem = (date: Date, time = '10:00', isTask = false) => {
