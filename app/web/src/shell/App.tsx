@@ -304,53 +304,53 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   return (
     <ShellContext.Provider value={services}>
       <PlannerContext.Provider value={planner}>
-      {stale && (
-        <p class="stop" role="alert">
-          {t('Save failed. Close other windows and reopen Mirabont.')}
-        </p>
-      )}
-      <div class="shell">
-        <Sidebar
-          tab={tab}
-          onTab={setTab}
-          onLanguage={chooseLanguage}
-          storedLanguage={storedLanguage}
-          calendars={
-            <>
-              <MonthOverview />
-              <GroupFilters />
-            </>
-          }
-        />
-        <main>
-          <Vista
-            wall={wall}
+        {stale && (
+          <p class="stop" role="alert">
+            {t('Save failed. Close other windows and reopen Mirabont.')}
+          </p>
+        )}
+        <div class="shell">
+          <Sidebar
+            tab={tab}
             onTab={setTab}
-            onEventsToday={() => {
-              setTab('calendar');
-              board.setMode('agenda');
-              board.setSelected(zoned);
-            }}
+            onLanguage={chooseLanguage}
+            storedLanguage={storedLanguage}
+            calendars={
+              <>
+                <MonthOverview />
+                <GroupFilters />
+              </>
+            }
           />
-          <section class={`screen screen-${tab}`} data-screen={tab}>
-            {screen}
-          </section>
-        </main>
-      </div>
-      <p class={toast ? 'toast show' : 'toast'} role="status">
-        {toast}
-      </p>
-      <Panel
-        dialogRef={dialogRef}
-        kind={panelKind}
-        open={panelOpen}
-        message={panelMessage}
-        heading={panelHeading}
-        body={panelBody}
-        confirm={confirmRequest}
-        onConfirmDone={() => setConfirmRequest(null)}
-        onClosed={onDialogClosed}
-      />
+          <main>
+            <Vista
+              wall={wall}
+              onTab={setTab}
+              onEventsToday={() => {
+                setTab('calendar');
+                board.setMode('agenda');
+                board.setSelected(zoned);
+              }}
+            />
+            <section class={`screen screen-${tab}`} data-screen={tab}>
+              {screen}
+            </section>
+          </main>
+        </div>
+        <p class={toast ? 'toast show' : 'toast'} role="status">
+          {toast}
+        </p>
+        <Panel
+          dialogRef={dialogRef}
+          kind={panelKind}
+          open={panelOpen}
+          message={panelMessage}
+          heading={panelHeading}
+          body={panelBody}
+          confirm={confirmRequest}
+          onConfirmDone={() => setConfirmRequest(null)}
+          onClosed={onDialogClosed}
+        />
       </PlannerContext.Provider>
     </ShellContext.Provider>
   );
