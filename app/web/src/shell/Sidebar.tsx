@@ -3,7 +3,8 @@
 import type { ComponentChildren } from 'preact';
 import { Calendar, ChevronRight, Cloud, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
 import { languageName, languageNames, menuSelection, type LanguageCode } from '../i18n';
-import { itemRows } from '../model';
+import type { ItemRow } from '../model';
+import { usePlanner } from '../views/planner';
 import { useShell, type TabKey } from './services';
 import { effectiveLanguage } from './language';
 
@@ -11,7 +12,7 @@ const TAB_LABELS: Record<TabKey, string> = { calendar: 'Calendar', tasks: 'Tasks
 const TAB_ICONS = { calendar: Calendar, tasks: ListChecks, notes: NotebookPen };
 const ORDER: TabKey[] = ['calendar', 'tasks', 'notes'];
 
-export function openTaskCount(rows: ReturnType<typeof itemRows>): number {
+export function openTaskCount(rows: ItemRow[]): number {
   return rows.filter((row) => row.item.kind === 'todo' && !row.item.done).length;
 }
 
@@ -25,7 +26,7 @@ export function Sidebar(props: {
   const shell = useShell();
   const { t, workspace, boot } = shell;
   const signedOut = boot.owner === 'local';
-  const rows = itemRows(workspace);
+  const { rows } = usePlanner();
   const conflicts = Object.values(workspace.plans).some((entry) => entry?.conflict);
   const reachable = true;
   const syncOn = workspace.enabled;

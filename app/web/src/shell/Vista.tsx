@@ -3,7 +3,8 @@
 // screens' places.
 import { Moon, Sun } from 'lucide-preact';
 import { greetingKey } from '../i18n';
-import { itemRows, occurrencesOn } from '../model';
+import { occurrencesOn } from '../model';
+import { usePlanner } from '../views/planner';
 import { useShell, type TabKey } from './services';
 import { openTaskCount } from './Sidebar';
 import { longDate, wallHour } from './wall-time';
@@ -13,9 +14,9 @@ const reducedMotion = () =>
 
 // `onEventsToday` shows the calendar's list of today.
 export function Vista({ wall, onTab, onEventsToday }: { wall: string; onTab: (tab: TabKey) => void; onEventsToday: () => void }) {
-  const { t, locale, workspace } = useShell();
+  const { t, locale } = useShell();
   const today = wall.slice(0, 10);
-  const rows = itemRows(workspace);
+  const { rows } = usePlanner();
   const eventsToday = occurrencesOn(rows, today).filter((row) => row.item.kind === 'event').length;
   const hour = wallHour(wall);
   const Icon = hour >= 18 ? Moon : Sun;

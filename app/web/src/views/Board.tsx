@@ -3,13 +3,14 @@
 import { ChevronLeft, ChevronRight, List, Plus } from 'lucide-preact';
 import { useMemo } from 'preact/hooks';
 import { dateFormat, type LanguageCode } from '../i18n';
-import { occurrencesOn, type ItemRow } from '../model';
+import type { ItemRow } from '../model';
 import { useShell } from '../shell/services';
 import { addDays, addMonths, dateKey, daysFrom, monthGrid, weekStart } from './dates';
 import type { BoardDropHandler } from './boardDrop';
 import { useBoardDrop } from './boardDrop';
 import type { BoardMode } from './lanes';
 import { ListView } from './ListView';
+import { dayOccurrences } from './occurrences';
 import { MonthView } from './MonthView';
 import type { Grab } from './snapping';
 import type { PlannerDrag } from './state';
@@ -55,7 +56,7 @@ export function Board(props: BoardProps) {
     const dates = mode === 'week' ? daysFrom(weekStart(selected), 7) : mode === 'month' ? monthGrid(selected) : [selected];
     return dates.map((date) => {
       const key = dateKey(date);
-      return { date, key, items: occurrencesOn(rows, key) };
+      return { date, key, items: dayOccurrences(rows, key) };
     });
   }, [rows, mode, selectedKey]);
 

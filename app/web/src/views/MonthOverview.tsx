@@ -3,10 +3,11 @@
 import { Check, ChevronLeft, ChevronRight } from 'lucide-preact';
 import { useMemo } from 'preact/hooks';
 import { dateFormat, weekdayNames } from '../i18n';
-import { occurrencesOn, type Group } from '../model';
+import type { Group } from '../model';
 import { useShell } from '../shell/services';
 import { addMonths, dateKey, monthGrid } from './dates';
 import { GROUP_LABELS, GROUPS } from './groups';
+import { dayOccurrences } from './occurrences';
 import { usePlanner } from './planner';
 import './views.css';
 
@@ -15,13 +16,15 @@ export function MonthOverview() {
   const planner = usePlanner();
   const { selected, visible, drag } = planner;
   const selectedKey = dateKey(selected);
+  // The grid depends on the month only.
+  const monthKey = selectedKey.slice(0, 7);
   const days = useMemo(
     () =>
       monthGrid(selected).map((date) => {
         const key = dateKey(date);
-        return { date, key, items: occurrencesOn(visible, key) };
+        return { date, key, items: dayOccurrences(visible, key) };
       }),
-    [visible, selectedKey],
+    [visible, monthKey],
   );
   const month = selected.getMonth();
   const names = weekdayNames(locale, 'narrow');
