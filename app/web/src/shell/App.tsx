@@ -24,9 +24,10 @@ import { zonedNow } from './wall-time';
 import { Board } from '../views/Board';
 import { noonOf, wallDate } from '../views/dates';
 import { visibleRows } from '../views/groups';
-import { ItemEditor, RemoveConfirm, SearchPanel } from '../views/ItemEditor';
+import { ItemEditor, RemoveConfirm } from '../views/ItemEditor';
 import { GroupFilters, MonthOverview } from '../views/MonthOverview';
 import { createPlanner, PlannerContext, type Meter } from '../views/planner';
+import { SearchPanel } from '../views/Search';
 import { usePlannerState } from '../views/state';
 import { TaskList } from '../views/TaskList';
 

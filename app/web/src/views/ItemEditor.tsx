@@ -1,10 +1,8 @@
-// The item editor (panel kind `edit`), the delete confirmation (`remove`) and the search
-// panel (`search`). Their fields live in the main component, so returning from the delete
-// confirmation keeps every value.
+// The item editor (panel kind `edit`) and the delete confirmation (`remove`). Their fields
+// live in the main component, so returning from the delete confirmation keeps every value.
 import { Plus, Trash2, X } from 'lucide-preact';
 import { newId, settingsOf } from '../model';
 import { useShell } from '../shell/services';
-import { byWhen } from './dates';
 import { GROUP_LABELS, GROUPS, RECURRENCE_LABELS, RECURRENCES } from './groups';
 import { usePlanner } from './planner';
 import type { EditorFields } from './state';
@@ -205,45 +203,6 @@ export function RemoveConfirm() {
         <button type="button" class="primary delete" disabled={shell.busy} onClick={() => void planner.saveItem(true)}>
           {t('Delete')}
         </button>
-      </div>
-    </div>
-  );
-}
-
-export function SearchPanel() {
-  const { t, closePanel } = useShell();
-  const planner = usePlanner();
-  const query = planner.query.trim().toLowerCase();
-  const results = planner.rows.filter((row) => row.item.title.toLowerCase().includes(query)).sort(byWhen);
-  return (
-    <div class="search-panel">
-      <input
-        type="search"
-        aria-label={t('Search events and tasks')}
-        placeholder={t('Search')}
-        value={planner.query}
-        onInput={(event) => planner.setQuery(value(event))}
-        // A search field would take Escape to clear itself; here it closes the panel as
-        // everywhere else in the dialog.
-        onKeyDown={(event) => {
-          if (event.key === 'Escape') {
-            event.preventDefault();
-            closePanel();
-          }
-        }}
-      />
-      <div class="results">
-        {results.length === 0 ? (
-          <p class="empty">{t('No results.')}</p>
-        ) : (
-          results.map((row) => (
-            <button key={row.id} type="button" class={`item-row ${row.item.group}`} onClick={() => planner.openItem(row)}>
-              <span class="dot" aria-hidden="true" />
-              <span class="row-main">{row.item.title}</span>
-              <span class="time">{row.item.when === null ? t('Task') : row.item.when.replace('T', ' ')}</span>
-            </button>
-          ))
-        )}
       </div>
     </div>
   );

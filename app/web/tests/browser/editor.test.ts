@@ -93,6 +93,69 @@ describe('item editor', () => {
     await run.close();
   });
 
+  it('opens a stored task with all its fields and saves the changed subtasks and list', async () => {
+    const store = storeWith({
+      [A]: entry(
+        task({
+          title: 'Pack',
+          day: '2025-03-04',
+          at: utc('2025-03-04', '00:00'),
+          reminders: [10, 60],
+          recurrence: 'weekly',
+          subtasks: [{ id: 's1', title: 'Shoes', is_done: true }],
+        }),
+      ),
+    });
+    (store.state.data as Workspace).plans['00000000-0000-4000-8000-000000000001']!.value = {
+      kind: 'settings',
+      timeZone: 'UTC',
+      lists: [{ id: 2, name: 'Trip', color: 1, offsets: [] }],
+    };
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.click('nav button[aria-label="Tasks"]');
+    await page.click('.task-row .row-main');
+    const form = 'form.plan-editor';
+    expect(await page.inputValue(`${form} input[type=date]`)).toBe('2025-03-04');
+    expect(await page.isChecked(`${form} input[role=switch] >> nth=0`)).toBe(true);
+    expect(await page.inputValue(`${form} select >> nth=0`)).toBe('weekly');
+    expect(await page.inputValue(`${form} input[placeholder="10, 60"]`)).toBe('10, 60');
+    expect(await page.isChecked(`${form} .subtasks input[type=checkbox]`)).toBe(true);
+    expect(await page.getAttribute(`${form} .groups button.personal`, 'aria-pressed')).toBe('true');
+
+    await page.selectOption(`${form} select >> nth=1`, '2');
+    await page.fill(`${form} input[aria-label=Subtask]`, '  Socks ');
+    await page.click(`${form} .subtask-add button`);
+    expect(await page.inputValue(`${form} input[aria-label=Subtask]`)).toBe('');
+    expect(await page.isDisabled(`${form} .subtask-add button`)).toBe(true);
+    await page.click(`${form} .subtasks button[aria-label="Remove subtask"] >> nth=0`);
+    await page.click(`${form} .groups button.health`);
+    await page.click(`${form} button[type=submit]`);
+    await closed(page);
+    await expect.poll(() => stored(store, A)?.listId).toBe(2);
+    expect(stored(store, A)).toMatchObject({ group: 'health', day: '2025-03-04', reminders: [10, 60], recurrence: 'weekly' });
+    expect(stored(store, A)!.subtasks.map((s) => [s.title, s.is_done])).toEqual([['Socks', false]]);
+    expect(await page.textContent('.task-row .list-name')).toBe('Trip');
+    await run.close();
+  });
+
+  it('after saving an event the day view scrolls to its hour', async () => {
+    const store = storeWith({});
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.click('.segments button:has-text("Day")');
+    await page.click('.board button.primary.add');
+    await page.fill('form.plan-editor input[type=text]', 'Afternoon call');
+    await page.fill('form.plan-editor input[type=datetime-local]', '2025-03-04T14:20');
+    await page.click('form.plan-editor button[type=submit]');
+    await closed(page);
+    await page.waitForSelector('.week .event');
+    expect(await page.textContent('.board h2')).toBe('March 2025');
+    const hour = (await page.locator('.axis .hour').first().boundingBox())!.height;
+    await expect.poll(() => page.evaluate(() => document.querySelector('.week-scroll')!.scrollTop)).toBeCloseTo(12.35 * hour, 0);
+    await run.close();
+  });
+
   it('refuses a reminders text that is no list of minutes and keeps the editor open', async () => {
     const store = storeWith({});
     const run = await openPage(store.handler);
