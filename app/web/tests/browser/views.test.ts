@@ -93,6 +93,63 @@ describe('week and month views', () => {
     await run.close();
   });
 
+  it('shows the drop time while dragging over a column, as synthetic drag events do too', async () => {
+    const day = tuesday();
+    const store = storeWith({ [A]: entry(item({ title: 'Dentist', at: utc(day, '10:10') })) });
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.waitForSelector('.week .event');
+    const target = shift(day, 1);
+    // One data transfer through dragstart, dragover, drop and dragend, the way a driver sends them.
+    const marker = await page.evaluate((key) => {
+      const block = document.querySelector<HTMLElement>('.week .event')!;
+      const column = document.querySelector<HTMLElement>(`.day[aria-label="${key}"]`)!;
+      const slot = column.querySelector<HTMLElement>('.slot')!.getBoundingClientRect().height;
+      const start = block.getBoundingClientRect();
+      const dataTransfer = new DataTransfer();
+      const send = (element: HTMLElement, type: string, y: number) =>
+        element.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer, clientX: element.getBoundingClientRect().x + 5, clientY: y }));
+      send(block, 'dragstart', start.y + 5);
+      return new Promise<{ accepted: boolean; text: string | undefined; dropDate: boolean }>((resolve) =>
+        requestAnimationFrame(() => {
+          const accepted = !send(column, 'dragover', start.y + 5 + slot / 2);
+          requestAnimationFrame(() => {
+            const text = column.querySelector('.drop-time')?.textContent ?? undefined;
+            const dropDate = column.classList.contains('drop-date');
+            send(column, 'drop', start.y + 5 + slot / 2);
+            send(block, 'dragend', 0);
+            resolve({ accepted, text, dropDate });
+          });
+        }),
+      );
+    }, target);
+    expect(marker).toEqual({ accepted: true, text: '10:45', dropDate: false });
+    await expect.poll(() => stored(store, A)!.at).toBe(utc(target, '10:45'));
+    await page.waitForSelector('.drop-time', { state: 'detached' });
+    await run.close();
+  });
+
+  it('starts no drag once a save was refused', async () => {
+    const day = tuesday();
+    const store = storeWith({ [A]: entry(item({ title: 'Dentist', at: utc(day, '10:10') })) });
+    const run = await openPage((command, args) => {
+      if (command === 'save') throw 'write_failed';
+      return store.handler(command, args);
+    });
+    const { page } = run;
+    await page.click('.week .event');
+    await page.fill('form.plan-editor input[type=text]', 'Dentist again');
+    await page.click('form.plan-editor button[type=submit]');
+    await page.waitForSelector('p.stop');
+    await page.keyboard.press('Escape');
+    const started = await page.evaluate(() =>
+      document.querySelector('.week .event')!.dispatchEvent(new DragEvent('dragstart', { bubbles: true, cancelable: true, dataTransfer: new DataTransfer() })),
+    );
+    expect(started).toBe(false);
+    expect(stored(store, A)!.title).toBe('Dentist');
+    await run.close();
+  });
+
   it('offers no drag for a repeating item and takes no drop of one', async () => {
     const day = tuesday();
     const store = storeWith({
