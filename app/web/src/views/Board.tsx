@@ -12,6 +12,7 @@ import type { BoardMode } from './lanes';
 import { ListView } from './ListView';
 import { dayOccurrences } from './occurrences';
 import { MonthView } from './MonthView';
+import { usePlanner } from './planner';
 import type { Grab } from './snapping';
 import type { PlannerDrag } from './state';
 import { WeekView } from './WeekView';
@@ -49,7 +50,8 @@ const MODES: [BoardMode, string][] = [
 export function Board(props: BoardProps) {
   const { t } = useShell();
   const { mode, selected, rows } = props;
-  const { drop, handlers } = useBoardDrop(props.drag, props.moveToDate);
+  const { dragRef } = usePlanner();
+  const { drop, handlers } = useBoardDrop(props.drag, () => dragRef.current, props.moveToDate);
 
   const selectedKey = dateKey(selected);
   const days = useMemo((): ShownDay[] => {

@@ -14,7 +14,7 @@ import './views.css';
 export function MonthOverview() {
   const { t, locale } = useShell();
   const planner = usePlanner();
-  const { selected, visible, drag } = planner;
+  const { selected, visible } = planner;
   const selectedKey = dateKey(selected);
   // The grid depends on the month only.
   const monthKey = selectedKey.slice(0, 7);
@@ -33,7 +33,6 @@ export function MonthOverview() {
     planner.setSelected(addMonths(selected, n));
     planner.setTab('calendar');
   };
-  const canDrop = drag !== null && drag.value.recurrence === 'none';
 
   return (
     <div class="mini">
@@ -73,7 +72,8 @@ export function MonthOverview() {
                 planner.setFocusAt(items[0]?.item.when ?? '');
               }}
               onDragOver={(event) => {
-                if (!canDrop) return;
+                const drag = planner.dragRef.current;
+                if (!drag || drag.value.recurrence !== 'none') return;
                 event.preventDefault();
                 if (event.dataTransfer) event.dataTransfer.dropEffect = 'move';
                 if (planner.overviewDrop !== key) planner.setOverviewDrop(key);

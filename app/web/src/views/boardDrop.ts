@@ -1,5 +1,7 @@
 // The board's drop state and its handlers for cells, header buttons and day columns. A
 // repeating item has no drop target; on a day column the pointer's height picks the minute.
+// The handlers read the drag as it is now, not as it was at the last render: a drag-over may
+// follow its drag-start before the page renders again.
 import { useEffect, useState } from 'preact/hooks';
 import { dropMinute, pointerMinute } from './snapping';
 import type { PlannerDrag } from './state';
@@ -30,7 +32,7 @@ export function dropTarget(drag: PlannerDrag | null, event: DragEvent, day: stri
   return minute === null ? null : { day, minute };
 }
 
-export function useBoardDrop(drag: PlannerDrag | null, moveToDate: BoardDropHandler) {
+export function useBoardDrop(drag: PlannerDrag | null, current: () => PlannerDrag | null, moveToDate: BoardDropHandler) {
   const [drop, setDrop] = useState<BoardDrop | null>(null);
   useEffect(() => {
     if (!drag) setDrop(null);
@@ -39,7 +41,7 @@ export function useBoardDrop(drag: PlannerDrag | null, moveToDate: BoardDropHand
   // `withMinute`: the element is a day column.
   const handlers = (day: string, withMinute: boolean) => ({
     onDragOver: (event: DragEvent) => {
-      const target = dropTarget(drag, event, day, withMinute ? (event.currentTarget as HTMLElement) : undefined);
+      const target = dropTarget(current(), event, day, withMinute ? (event.currentTarget as HTMLElement) : undefined);
       if (!target) {
         setDrop(null);
         return;
@@ -55,7 +57,7 @@ export function useBoardDrop(drag: PlannerDrag | null, moveToDate: BoardDropHand
       setDrop((current) => (current?.day === day ? null : current));
     },
     onDrop: (event: DragEvent) => {
-      const target = dropTarget(drag, event, day, withMinute ? (event.currentTarget as HTMLElement) : undefined);
+      const target = dropTarget(current(), event, day, withMinute ? (event.currentTarget as HTMLElement) : undefined);
       setDrop(null);
       if (target) moveToDate(event, target.day, target.minute);
     },

@@ -117,7 +117,7 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
   const saveItem = async (remove = false) => {
     if (shell.busy) return;
     const kind = remove ? null : shell.editorTrackingKind();
-    const form = state.editor;
+    const form = state.editorRef.current;
     if (!remove && form.title.trim() === '') {
       if (kind) {
         shell.track('save_start', kind);

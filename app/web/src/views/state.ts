@@ -49,8 +49,16 @@ export function usePlannerState(today: () => Date) {
   const dragRef = useRef<PlannerDrag | null>(null);
   const [taskDrop, setTaskDrop] = useState<TaskDropTarget | null>(null);
   const [overviewDrop, setOverviewDrop] = useState('');
-  const [editor, setEditor] = useState<EditorFields>(blankEditor);
+  // A save reads the fields here: a driver may type and submit before the next render.
+  const editorRef = useRef<EditorFields | null>(null);
+  if (!editorRef.current) editorRef.current = blankEditor();
+  const [editor, setEditorState] = useState<EditorFields>(editorRef.current);
   const [query, setQuery] = useState('');
+  const setEditor = (next: EditorFields | ((current: EditorFields) => EditorFields)) => {
+    const value = typeof next === 'function' ? next(editorRef.current!) : next;
+    editorRef.current = value;
+    setEditorState(value);
+  };
   const setDrag = (next: PlannerDrag | null) => {
     dragRef.current = next;
     setDragState(next);
@@ -58,7 +66,7 @@ export function usePlannerState(today: () => Date) {
   return {
     mode, setMode, selected, setSelected, focusAt, setFocusAt, hidden, setHidden,
     drag, dragRef, setDrag, taskDrop, setTaskDrop, overviewDrop, setOverviewDrop,
-    editor, setEditor, query, setQuery,
+    editor, editorRef: editorRef as { readonly current: EditorFields }, setEditor, query, setQuery,
   };
 }
 

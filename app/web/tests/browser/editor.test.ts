@@ -48,6 +48,30 @@ describe('item editor', () => {
     await run.close();
   });
 
+  it('saves what was typed when the form is submitted before the page rendered again', async () => {
+    const store = storeWith({});
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.click('.board button.primary.add');
+    await page.waitForSelector('dialog[open] form.plan-editor');
+    await page.evaluate(() => {
+      const form = document.querySelector<HTMLFormElement>('form.plan-editor')!;
+      const type = (selector: string, text: string) => {
+        const input = form.querySelector<HTMLInputElement>(selector)!;
+        input.value = text;
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      };
+      type('input[type=text]', 'Typed fast');
+      type('input[type=datetime-local]', '2025-03-04T08:30');
+      form.requestSubmit();
+    });
+    await closed(page);
+    await expect.poll(() => Object.values((store.state.data as Workspace).plans).map((e) => e.value?.kind === 'event' && e.value.title)).toContain('Typed fast');
+    const saved = Object.values((store.state.data as Workspace).plans).find((e) => e.value?.kind === 'event')!.value as Item;
+    expect(saved.at).toBe(utc('2025-03-04', '08:30'));
+    await run.close();
+  });
+
   it('switching all day cuts the date and brings it back at 09:00', async () => {
     const store = storeWith({});
     const run = await openPage(store.handler);

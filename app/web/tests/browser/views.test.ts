@@ -109,17 +109,16 @@ describe('week and month views', () => {
       const dataTransfer = new DataTransfer();
       const send = (element: HTMLElement, type: string, y: number) =>
         element.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer, clientX: element.getBoundingClientRect().x + 5, clientY: y }));
+      // Drag-start and drag-over in one go, with no render between them.
       send(block, 'dragstart', start.y + 5);
+      const accepted = !send(column, 'dragover', start.y + 5 + slot / 2);
       return new Promise<{ accepted: boolean; text: string | undefined; dropDate: boolean }>((resolve) =>
         requestAnimationFrame(() => {
-          const accepted = !send(column, 'dragover', start.y + 5 + slot / 2);
-          requestAnimationFrame(() => {
-            const text = column.querySelector('.drop-time')?.textContent ?? undefined;
-            const dropDate = column.classList.contains('drop-date');
-            send(column, 'drop', start.y + 5 + slot / 2);
-            send(block, 'dragend', 0);
-            resolve({ accepted, text, dropDate });
-          });
+          const text = column.querySelector('.drop-time')?.textContent ?? undefined;
+          const dropDate = column.classList.contains('drop-date');
+          send(column, 'drop', start.y + 5 + slot / 2);
+          send(block, 'dragend', 0);
+          resolve({ accepted, text, dropDate });
         }),
       );
     }, target);
