@@ -168,7 +168,7 @@ function BlockButton({ board, day, block, t }: { board: BoardProps; day: ShownDa
       <strong dir="auto">{row.item.title}</strong>
       <span class="time">
         {label}
-        {count > 1 && <bdi dir="ltr">{` · +${count - 1}`}</bdi>}
+        {count > 1 && <bdi class="more-count" dir="ltr">{` · +${count - 1}`}</bdi>}
       </span>
     </button>
   );
