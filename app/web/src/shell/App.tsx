@@ -6,8 +6,9 @@ import type { BootRecord } from '../boot';
 import { applyDocumentLanguage, deviceLanguages, storeChoice, translate, type LanguageCode, type MessageParams } from '../i18n';
 import { accountAction, type AccountActionName, type AccountFields } from '../account/account-action';
 import { AccountPanel } from '../account/AccountPanel';
-import { openWorkspace, referenceZone, setLanguage, type Workspace } from '../model';
+import { itemRows, openWorkspace, referenceZone, setLanguage, type Workspace } from '../model';
 import { createSyncEngine, type SyncEngine } from '../sync/run';
+import { changeSoundPrefs, createSoundPlayer, loadSoundPrefs, SoundSettings, type SoundPlayer, type SoundPrefs } from '../theme';
 import { initialRunStatus, syncStatus, type RunStatus } from '../sync/status';
 import { createBusyRunner, createCommitChain, type CommitChain } from './commits';
 import { errorMessage, usageReason } from './errors';
@@ -25,6 +26,15 @@ import {
 import { Sidebar } from './Sidebar';
 import { Vista } from './Vista';
 import { zonedNow } from './wall-time';
+import { Board } from '../views/Board';
+import { noonOf, wallDate } from '../views/dates';
+import { visibleRows } from '../views/groups';
+import { ItemEditor, RemoveConfirm } from '../views/ItemEditor';
+import { GroupFilters, MonthOverview } from '../views/MonthOverview';
+import { createPlanner, PlannerContext, type Meter } from '../views/planner';
+import { SearchPanel } from '../views/Search';
+import { usePlannerState } from '../views/state';
+import { TaskList } from '../views/TaskList';
 
 export interface AppProps {
   boot: BootRecord;
@@ -96,8 +106,12 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const toastTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const trackingKind = useRef<EditorKind | null>(null);
   const dialogRef = useRef<HTMLDialogElement>(null);
+  const meterRef = useRef<Meter | null>(null);
   const panelOpenRef = useRef(false);
   panelOpenRef.current = panelOpen;
+  // The dialog element itself says whether the panel is open: its close event comes a task
+  // later than a key that closes it, and a key pressed in between must see it closed.
+  const panelIsOpen = () => dialogRef.current?.open ?? panelOpenRef.current;
   const busyRef = useRef(false);
   busyRef.current = busy;
 
@@ -110,6 +124,15 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   }, []);
   const [browserSignIn, setBrowserSignIn] = useState(false);
   const [timeZoneField, setTimeZoneField] = useState('');
+
+  const [soundPrefs, setSoundPrefs] = useState<SoundPrefs>(() => loadSoundPrefs(smoke ? null : localStore() ?? null));
+  const soundPrefsRef = useRef(soundPrefs);
+  soundPrefsRef.current = soundPrefs;
+  const playerRef = useRef<SoundPlayer | null>(null);
+  playerRef.current ??= createSoundPlayer();
+  const player = playerRef.current;
+  const changeSounds = (change: Partial<SoundPrefs>) =>
+    setSoundPrefs(changeSoundPrefs(soundPrefsRef.current, change, player, smoke ? null : localStore() ?? null));
 
   const [storedLanguage, setStoredLanguage] = useState(() => readStoredLanguage(smoke, localStore()));
   const [device, setDevice] = useState<readonly string[]>(() =>
@@ -146,15 +169,20 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
           if (String(error) === 'insufficient_tokens') return;  // the plans dialog takes it
           const message = errorMessage(error);
           setPanelMessage(message);
-          if (!panelOpenRef.current && message) showToast(translate(locale, message));
+          if (!panelIsOpen() && message) showToast(translate(locale, message));
         },
       }),
     [showToast, locale],
   );
 
+  // The board state: the selected date starts as today's noon in the reference zone.
+  const board = usePlannerState(() => noonOf(zonedNow(Date.now(), referenceZone(opened.workspace))));
+  const setQuery = board.setQuery;
+
   const openPanel = useCallback(
     (kind: PanelKind, focusSelector: string = DEFAULT_FOCUS) => {
       if (kind !== 'edit' && kind !== 'note' && kind !== 'remove') endEditorTracking();
+      if (kind === 'search') setQuery('');
       setPanelMessage('');
       setConfirmRequest(null);
       setPanelKind(kind);
@@ -164,18 +192,20 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       }
       const dialog = dialogRef.current;
       if (dialog && !dialog.open) dialog.showModal?.();
+      panelOpenRef.current = true;
       setPanelOpen(true);
       requestAnimationFrame(() => {
         const current = dialogRef.current;
         if (current?.open && current.dataset.kind === kind) current.querySelector<HTMLElement>(focusSelector)?.focus();
       });
     },
-    [endEditorTracking, track, chain],
+    [endEditorTracking, track, chain, setQuery],
   );
 
   const closePanel = useCallback(() => dialogRef.current?.close(), []);
 
   const onDialogClosed = useCallback(() => {
+    panelOpenRef.current = false;
     endEditorTracking();
     setConfirmRequest(null);
     setPanelOpen(false);
@@ -215,6 +245,12 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     finishEditorTracking: () => {
       trackingKind.current = null;
     },
+    editorTrackingKind: () => trackingKind.current,
+    isPanelOpen: panelIsOpen,
+    // No sound in smoke-test mode (and, once recording exists, while recording).
+    playSound: (event) => {
+      if (!smoke) player.play(soundPrefsRef.current, event);
+    },
     replaceBoot: async (next) => {
       const reopened = openWorkspace(next.data);
       bootRef.current = next;
@@ -236,10 +272,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     }
     const timer = setInterval(() => {
       setNow(Date.now());
-      if (!panelOpenRef.current) services.startSync(false);
+      if (!panelIsOpen()) services.startSync(false);
     }, TICK_MS);
     const onWake = () => {
-      if (!panelOpenRef.current) services.startSync(false);
+      if (!panelIsOpen()) services.startSync(false);
     };
     const onLanguages = () => setDevice(deviceLanguages(window));
     // A dropped file or link must never make the web view navigate away from the planner.
@@ -263,6 +299,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       window.removeEventListener('drop', onDrop);
       window.removeEventListener('dragover', onDrop);
       clearTimeout(toastTimer.current);
+      player.stop();
     };
     // Mount only: the handlers read the current state through refs.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -274,13 +311,12 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       if (document.getElementById('updates-title') || document.querySelector('dialog.plans[open]')) return;
       if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === 'k') {
         event.preventDefault();
-        if (!panelOpenRef.current) openPanel('search');
+        if (!panelIsOpen()) openPanel('search');
         return;
       }
-      if (event.key === 'n' && !event.metaKey && !event.ctrlKey && !event.altKey && !panelOpenRef.current) {
+      if (event.key === 'n' && !event.metaKey && !event.ctrlKey && !event.altKey && !panelIsOpen()) {
         event.preventDefault();
-        services.startEditorTracking('event');
-        openPanel('edit');
+        planner.openNewItem(board.selected, '10:00');
       }
     };
     window.addEventListener('keydown', onKey);
@@ -318,6 +354,8 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         refreshWallet: () => undefined,
         clearAccountState: () => {
           engine.clearAccount();
+          setQuery('');
+          board.setEditor((fields) => ({ ...fields, title: '', id: '' }));
           setTab('calendar');
         },
         setPanelMessage,
@@ -327,45 +365,110 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     );
 
   const wall = zonedNow(now, referenceZone(workspace));
+  const zoned = wallDate(wall);
+  const rows = useMemo(() => itemRows(workspace), [workspace]);
+  const visible = useMemo(() => visibleRows(rows, board.hidden), [rows, board.hidden]);
+  const planner = createPlanner({ shell: services, state: board, tab, setTab, zonedNow: zoned, meter: meterRef, rows, visible });
+
+  const screen =
+    tab === 'calendar' ? (
+      <Board
+        locale={locale}
+        now={zoned}
+        rows={planner.visible}
+        edit={planner.openItem}
+        add={(date, time) => planner.openNewItem(date, time)}
+        focusAt={board.focusAt}
+        drag={board.drag}
+        startDrag={planner.startDrag}
+        endDrag={planner.endDrag}
+        moveToDate={(event, day, minute) => void planner.dropOnDate(event, day, minute)}
+        selected={board.selected}
+        setSelected={board.setSelected}
+        mode={board.mode}
+        setMode={board.setMode}
+      />
+    ) : tab === 'tasks' ? (
+      <TaskList />
+    ) : null;
+  const panelBody =
+    panelKind === 'edit' ? (
+      <ItemEditor />
+    ) : panelKind === 'remove' ? (
+      <RemoveConfirm />
+    ) : panelKind === 'search' ? (
+      <SearchPanel />
+    ) : panelKind === 'sounds' ? (
+      <SoundSettings locale={locale} prefs={soundPrefs} update={changeSounds} play={(event) => services.playSound(event)} t={t} />
+    ) : null;
+  const panelHeading =
+    panelKind === 'edit' ? (board.editor.id !== '' ? 'Edit' : board.editor.isTask ? 'New task' : 'New event') : undefined;
 
   return (
     <ShellContext.Provider value={services}>
-      {stale && (
-        <p class="stop" role="alert">
-          {t('Save failed. Close other windows and reopen Mirabont.')}
-        </p>
-      )}
-      <div class="shell">
-        <Sidebar tab={tab} onTab={setTab} onLanguage={chooseLanguage} storedLanguage={storedLanguage} />
-        <main>
-          <Vista wall={wall} onTab={setTab} />
-          <section class={`screen screen-${tab}`} data-screen={tab} />
-        </main>
-      </div>
-      <p class={toast ? 'toast show' : 'toast'} role="status">
-        {toast}
-      </p>
-      <Panel
-        dialogRef={dialogRef}
-        kind={panelKind}
-        open={panelOpen}
-        message={panelMessage}
-        confirm={confirmRequest}
-        onConfirmDone={() => setConfirmRequest(null)}
-        onClosed={onDialogClosed}
-      >
-        {panelKind === 'phone' ? (
-          <AccountPanel
-            fields={accountFields}
-            setFields={setAccountFields}
-            browserSignIn={browserSignIn}
-            run={runAccount}
-            timeZoneField={timeZoneField}
-            setTimeZoneField={setTimeZoneField}
-            showBackup={!confirmRequest}
+      <PlannerContext.Provider value={planner}>
+        {stale && (
+          <p class="stop" role="alert">
+            {t('Save failed. Close other windows and reopen Mirabont.')}
+          </p>
+        )}
+        <div class="shell">
+          <Sidebar
+            tab={tab}
+            onTab={setTab}
+            onLanguage={chooseLanguage}
+            storedLanguage={storedLanguage}
+            calendars={
+              <>
+                <MonthOverview />
+                <GroupFilters />
+              </>
+            }
           />
-        ) : undefined}
-      </Panel>
+          <main>
+            <Vista
+              wall={wall}
+              now={now}
+              soundOn={soundPrefs.enabled && soundPrefs.volume > 0}
+              onTab={setTab}
+              onEventsToday={() => {
+                setTab('calendar');
+                board.setMode('agenda');
+                board.setSelected(zoned);
+              }}
+            />
+            <section class={`screen screen-${tab}`} data-screen={tab}>
+              {screen}
+            </section>
+          </main>
+        </div>
+        <p class={toast ? 'toast show' : 'toast'} role="status">
+          {toast}
+        </p>
+        <Panel
+          dialogRef={dialogRef}
+          kind={panelKind}
+          open={panelOpen}
+          message={panelMessage}
+          heading={panelHeading}
+          body={panelBody}
+          confirm={confirmRequest}
+          onConfirmDone={() => setConfirmRequest(null)}
+          onClosed={onDialogClosed}
+        >
+          {panelKind === 'phone' ? (
+            <AccountPanel
+              fields={accountFields}
+              setFields={setAccountFields}
+              browserSignIn={browserSignIn}
+              run={runAccount}
+              timeZoneField={timeZoneField}
+              setTimeZoneField={setTimeZoneField}
+              showBackup={!confirmRequest}
+            />
+          ) : undefined}
+        </Panel>
+      </PlannerContext.Provider>
     </ShellContext.Provider>
   );
 }

@@ -21,6 +21,7 @@ export function Panel(props: {
   message: string;
   confirm: ConfirmRequest | null;
   heading?: string;
+  body?: ComponentChildren;
   onConfirmDone: () => void;
   onClosed: () => void;
   children?: ComponentChildren;
@@ -72,7 +73,11 @@ export function Panel(props: {
           </div>
         </div>
       ) : (
-        (props.children ?? <div class={`panel-body panel-${props.kind}`} data-place={props.kind} />)
+        (props.children ?? (
+          <div class={`panel-body panel-${props.kind}`} data-place={props.kind}>
+            {props.open && props.body}
+          </div>
+        ))
       )}
     </dialog>
   );

@@ -1,9 +1,12 @@
 // The sidebar: brand, search, the three tabs, the sync status button and the language menu.
 // The month overview, the group filters and the update button are other screens' places.
+import type { ComponentChildren } from 'preact';
 import { Calendar, ChevronRight, Cloud, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
 import { languageName, languageNames, menuSelection, type LanguageCode } from '../i18n';
-import { itemRows } from '../model';
+import type { ItemRow } from '../model';
 import { isSettled } from '../sync/entries';
+import { appMarkUrl } from '../theme/brand';
+import { usePlanner } from '../views/planner';
 import { useShell, type TabKey } from './services';
 import { effectiveLanguage } from './language';
 
@@ -11,7 +14,7 @@ const TAB_LABELS: Record<TabKey, string> = { calendar: 'Calendar', tasks: 'Tasks
 const TAB_ICONS = { calendar: Calendar, tasks: ListChecks, notes: NotebookPen };
 const ORDER: TabKey[] = ['calendar', 'tasks', 'notes'];
 
-export function openTaskCount(rows: ReturnType<typeof itemRows>): number {
+export function openTaskCount(rows: ItemRow[]): number {
   return rows.filter((row) => row.item.kind === 'todo' && !row.item.done).length;
 }
 
@@ -20,11 +23,12 @@ export function Sidebar(props: {
   onTab: (tab: TabKey) => void;
   onLanguage: (choice: string) => void;
   storedLanguage: string;
+  calendars?: ComponentChildren;
 }) {
   const shell = useShell();
   const { t, workspace, boot } = shell;
   const signedOut = boot.owner === 'local';
-  const rows = itemRows(workspace);
+  const { rows } = usePlanner();
   const conflicts = shell.sync.conflicts.length > 0;
   const reachable = shell.sync.online;
   const syncOn = shell.sync.active;
@@ -47,6 +51,7 @@ export function Sidebar(props: {
   return (
     <aside>
       <div class="brand">
+        <img src={appMarkUrl} width={34} height={34} alt="" />
         <span class="brand-name">Mirabont</span>
       </div>
       <button type="button" class="search" aria-label={t('Search')} onClick={() => shell.openPanel('search')}>
@@ -74,7 +79,9 @@ export function Sidebar(props: {
           );
         })}
       </nav>
-      <div class="sidebar-calendars" data-place="month-overview" />
+      <div class="sidebar-calendars" data-place="month-overview">
+        {props.calendars}
+      </div>
       <button
         type="button"
         class={conflicts || !reachable ? 'sync blocked' : 'sync'}

@@ -1,9 +1,12 @@
-// The vista over the active screen: the greeting with today's date, the digest of today's
-// events and the open tasks. The scene, the voice line and the sound button are other
-// screens' places.
+// The vista over the active screen: the time-of-day scene (by the device's hour), the greeting
+// with today's date in the reference zone, the digest of today's events and the open tasks,
+// and the sound button. The voice line is another screen's place.
 import { Moon, Sun } from 'lucide-preact';
 import { greetingKey } from '../i18n';
-import { itemRows, occurrencesOn } from '../model';
+import { occurrencesOn } from '../model';
+import { SpeakerIcon } from '../theme/icons';
+import { SceneBackdrop } from '../theme/scene/SceneBackdrop';
+import { usePlanner } from '../views/planner';
 import { useShell, type TabKey } from './services';
 import { openTaskCount } from './Sidebar';
 import { longDate, wallHour } from './wall-time';
@@ -11,10 +14,18 @@ import { longDate, wallHour } from './wall-time';
 const reducedMotion = () =>
   typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
-export function Vista({ wall, onTab }: { wall: string; onTab: (tab: TabKey) => void }) {
-  const { t, locale, workspace } = useShell();
+// `onEventsToday` shows the calendar's list of today.
+export function Vista(props: {
+  wall: string;
+  now: number;
+  soundOn: boolean;
+  onTab: (tab: TabKey) => void;
+  onEventsToday: () => void;
+}) {
+  const { wall, now, soundOn, onTab, onEventsToday } = props;
+  const { t, locale, openPanel } = useShell();
   const today = wall.slice(0, 10);
-  const rows = itemRows(workspace);
+  const { rows } = usePlanner();
   const eventsToday = occurrencesOn(rows, today).filter((row) => row.item.kind === 'event').length;
   const hour = wallHour(wall);
   const Icon = hour >= 18 ? Moon : Sun;
@@ -30,7 +41,7 @@ export function Vista({ wall, onTab }: { wall: string; onTab: (tab: TabKey) => v
 
   return (
     <section class="vista" role="presentation" onPointerMove={onPointer}>
-      <div class="scene-place" data-place="scene" />
+      <SceneBackdrop hour={new Date(now).getHours()} />
       <div class="greeting">
         <p class="date-line">
           <Icon aria-hidden="true" />
@@ -38,7 +49,7 @@ export function Vista({ wall, onTab }: { wall: string; onTab: (tab: TabKey) => v
         </p>
         <h1>{greeting}</h1>
         <p class="digest">
-          <button type="button" data-digest="events" onClick={() => onTab('calendar')}>
+          <button type="button" data-digest="events" onClick={onEventsToday}>
             {t('Events today · {count}', { count: eventsToday })}
           </button>
           <span class="separator" aria-hidden="true" />
@@ -48,7 +59,15 @@ export function Vista({ wall, onTab }: { wall: string; onTab: (tab: TabKey) => v
         </p>
       </div>
       <div class="voice-place" data-place="voice" />
-      <div class="sound-place" data-place="sounds" />
+      <button
+        type="button"
+        class="sound-button"
+        aria-label={t('Sound effects')}
+        title={t('Sound effects')}
+        onClick={() => openPanel('sounds', 'input[role=switch]')}
+      >
+        <SpeakerIcon muted={!soundOn} />
+      </button>
     </section>
   );
 }

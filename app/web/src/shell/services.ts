@@ -12,6 +12,7 @@ export type Track = (event: string, target?: string, reason?: string) => void;
 export type TabKey = 'calendar' | 'tasks' | 'notes';
 export type PanelKind = 'edit' | 'remove' | 'search' | 'note' | 'voice' | 'phone' | 'sounds';
 export type EditorKind = 'event' | 'task' | 'note';
+export type SoundEvent = 'save' | 'done';
 
 export interface ConfirmRequest {
   label: string;
@@ -45,6 +46,10 @@ export interface ShellServices {
   endEditorTracking: () => void;
   // The editor's own save ends tracking without `editor_cancel`.
   finishEditorTracking: () => void;
+  // The kind being tracked since the editor opened on a new item, or null.
+  editorTrackingKind: () => EditorKind | null;
+  isPanelOpen: () => boolean;
+  playSound: (event: SoundEvent) => void;
   // Replaces the boot record (sign-in, sign-out); the workspace follows it.
   replaceBoot: (boot: BootRecord) => Promise<void>;
   setPanelMessage: (text: string) => void;

@@ -1,0 +1,267 @@
+// The planner's operations: opening the editor, saving and deleting, completing, and drag and
+// drop. Every change runs as runBusy(commitWorkspace(change)) and then starts a sync run,
+// whatever the outcome. The main component builds them on every render from its state.
+import { createContext } from 'preact';
+import { useContext } from 'preact/hooks';
+import {
+  deleteItem,
+  entryOf,
+  isEventOrTodo,
+  moveToDate,
+  referenceZone,
+  reorderTask,
+  saveItem as saveItemRecord,
+  toggleDone as toggleDoneRecord,
+  upgradeItem,
+  withWhen,
+  type Item,
+  type ItemRow,
+  type Placement,
+  type Workspace,
+} from '../model';
+import type { ShellServices, TabKey } from '../shell/services';
+import { dateKey, noonOf } from './dates';
+import type { Grab } from './snapping';
+import type { PlannerStateValue } from './state';
+
+export interface Meter {
+  celebrate(rect: DOMRect): void;
+}
+
+export interface PlannerDeps {
+  shell: ShellServices;
+  state: PlannerStateValue;
+  tab: TabKey;
+  setTab: (tab: TabKey) => void;
+  zonedNow: Date;
+  meter: { current: Meter | null };
+  // All rows and the rows of shown groups, kept while the workspace and the hidden groups stay.
+  rows: ItemRow[];
+  visible: ItemRow[];
+}
+
+const inConflict = (workspace: Workspace, id: string) => entryOf(workspace, id)?.conflict === true;
+
+// The drop's data must name the dragged item; any other drop is left alone.
+function takeDrop(state: PlannerStateValue, event: DragEvent) {
+  const snapshot = state.dragRef.current;
+  if (!snapshot || event.dataTransfer?.getData('text/plain') !== snapshot.id) return null;
+  event.preventDefault();
+  state.setDrag(null);
+  state.setTaskDrop(null);
+  state.setOverviewDrop('');
+  return snapshot;
+}
+
+// Placement of a dragged task over a task row, or null when it may not go there.
+export function taskPlacement(drag: { id: string; value: Item } | null, target: ItemRow, event: DragEvent): Placement | null {
+  if (!drag || drag.value.kind !== 'todo' || drag.id === target.id || drag.value.done !== target.item.done) return null;
+  const box = (event.currentTarget as HTMLElement).getBoundingClientRect();
+  return event.clientY < box.top + box.height / 2 ? 'before' : 'after';
+}
+
+export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows, visible }: PlannerDeps) {
+  const { workspace, t } = shell;
+  const sync = () => shell.startSync(false);
+
+  const openNewItem = (date: Date, time = '10:00', isTask = false) => {
+    state.setEditor({
+      id: '',
+      snapshot: '',
+      title: '',
+      group: isTask ? 'personal' : 'work',
+      isTask,
+      done: false,
+      allDay: false,
+      date: isTask ? '' : `${dateKey(date)}T${time}`,
+      recurrence: 'none',
+      listId: null,
+      remindersOn: false,
+      remindersText: '',
+      subtasks: [],
+      newSubtask: '',
+    });
+    shell.openPanel('edit');
+    shell.startEditorTracking(isTask ? 'task' : 'event');
+  };
+
+  const openItem = (row: ItemRow) => {
+    const entry = entryOf(workspace, row.id);
+    if (entry?.conflict === true) {
+      shell.openPanel('phone');
+      return;
+    }
+    if (!entry || !isEventOrTodo(entry.value)) return;
+    shell.endEditorTracking();
+    const item = withWhen(entry.value, referenceZone(workspace));
+    const allDay = item.day !== null;
+    state.setEditor({
+      id: row.id,
+      snapshot: JSON.stringify(entry.value),
+      title: item.title,
+      group: item.group,
+      isTask: item.kind === 'todo',
+      done: item.done,
+      allDay,
+      date: allDay ? item.day! : (item.when ?? ''),
+      recurrence: item.recurrence,
+      listId: item.listId,
+      remindersOn: item.reminders !== null,
+      remindersText: item.reminders === null ? '' : item.reminders.join(', '),
+      subtasks: item.subtasks.map((subtask) => ({ ...subtask })),
+      newSubtask: '',
+    });
+    shell.openPanel('edit');
+  };
+
+  const saveItem = async (remove = false) => {
+    if (shell.busy) return;
+    const kind = remove ? null : shell.editorTrackingKind();
+    const form = state.editorRef.current;
+    if (!remove && form.title.trim() === '') {
+      if (kind) {
+        shell.track('save_start', kind);
+        shell.track('save_failure', kind, 'invalid');
+      }
+      return;
+    }
+    await shell.runBusy(
+      async () => {
+        if (kind) shell.track('save_start', kind);
+        try {
+          await shell.commitWorkspace((draft) =>
+            remove ? deleteItem(draft, form.id, form.snapshot) : saveItemRecord(draft, form),
+          );
+        } catch (error) {
+          // A record the model refuses (a reminders text that is no list of minutes) is a
+          // mistake in the form, not a damaged backup file.
+          if (error instanceof Error && error.message === 'invalid_backup') throw new Error('invalid_input');
+          throw error;
+        }
+        if (kind) {
+          shell.track('save_success', kind);
+          shell.finishEditorTracking();
+        }
+        shell.closePanel();
+        if (!remove) {
+          shell.playSound('save');
+          state.setHidden((hidden) => hidden.filter((group) => group !== form.group));
+          if (form.isTask) setTab('tasks');
+          else {
+            setTab('calendar');
+            if (form.date !== '') state.setSelected(noonOf(form.date));
+            state.setFocusAt(form.allDay ? '' : form.date);
+          }
+        }
+        shell.showToast(t(remove ? 'Deleted' : 'Saved on this device'));
+      },
+      (error) => {
+        if (kind) shell.track('save_failure', kind, shell.usageReason(error));
+      },
+    );
+    sync();
+  };
+
+  const toggleDone = async (row: ItemRow, button: HTMLElement) => {
+    if (inConflict(workspace, row.id)) {
+      shell.openPanel('phone');
+      return;
+    }
+    const rect = button.getBoundingClientRect();
+    const shown = meter.current;
+    await shell.runBusy(async () => {
+      let becameDone = false;
+      await shell.commitWorkspace((draft) => {
+        const value = entryOf(draft, row.id)?.value;
+        becameDone = isEventOrTodo(value) && !upgradeItem(value).done;
+        return toggleDoneRecord(draft, row.id);
+      });
+      if (!becameDone) return;
+      shell.playSound('done');
+      if (shown && meter.current === shown && !shell.isPanelOpen()) shown.celebrate(rect);
+    });
+    sync();
+  };
+
+  const startDrag = (event: DragEvent, row: ItemRow, grab?: Grab) => {
+    const entry = entryOf(workspace, row.id);
+    const transfer = event.dataTransfer;
+    if (shell.busy || shell.stale || !transfer || !entry || entry.conflict === true || !isEventOrTodo(entry.value)) {
+      event.preventDefault();
+      return;
+    }
+    transfer.setData('text/plain', row.id);
+    transfer.effectAllowed = 'move';
+    state.setDrag({ id: row.id, value: upgradeItem(entry.value), zone: referenceZone(workspace), ...(grab ? { grab } : {}) });
+  };
+
+  const endDrag = () => {
+    state.setDrag(null);
+    state.setTaskDrop(null);
+    state.setOverviewDrop('');
+  };
+
+  // A drop on a date of the board (with a minute on a day column) or of the month overview.
+  const dropOnDate = async (event: DragEvent, day: string, minute?: number, fromOverview = false) => {
+    const snapshot = takeDrop(state, event);
+    if (!snapshot) return;
+    await shell.runBusy(async () => {
+      let moved: string | null = null;
+      const changed = await shell.commitWorkspace((draft) => {
+        if (!moveToDate(draft, snapshot, day, minute)) return false;
+        const value = entryOf(draft, snapshot.id)!.value as Item;
+        moved = value.hasTime ? withWhen(value, referenceZone(draft)).when : '';
+        return true;
+      });
+      if (!changed) return;
+      if (fromOverview && tab === 'calendar') {
+        state.setSelected(noonOf(day));
+        state.setFocusAt(moved ?? '');
+      }
+      shell.showToast(t('Schedule updated.'));
+    });
+    sync();
+  };
+
+  const dropOnTask = async (event: DragEvent, target: ItemRow) => {
+    const placement = taskPlacement(state.dragRef.current, target, event);
+    if (!placement) return;
+    const snapshot = takeDrop(state, event);
+    if (!snapshot) return;
+    await shell.runBusy(async () => {
+      if (await shell.commitWorkspace((draft) => reorderTask(draft, snapshot, target.id, placement))) {
+        shell.showToast(t('Task order saved.'));
+      }
+    });
+    sync();
+  };
+
+  return {
+    ...state,
+    tab,
+    setTab,
+    zonedNow,
+    today: dateKey(zonedNow),
+    rows,
+    visible,
+    meter,
+    openNewItem,
+    openItem,
+    saveItem,
+    toggleDone,
+    startDrag,
+    endDrag,
+    dropOnDate,
+    dropOnTask,
+  };
+}
+
+export type Planner = ReturnType<typeof createPlanner>;
+
+export const PlannerContext = createContext<Planner | null>(null);
+
+export function usePlanner(): Planner {
+  const planner = useContext(PlannerContext);
+  if (!planner) throw new Error('a planner screen was rendered outside the main component');
+  return planner;
+}
