@@ -1,36 +1,19 @@
-// The task list's completion meter and its celebration burst. `celebrate` places eight rays at
-// the centre of a rectangle in window coordinates; the style sheet animates them.
+// The task list's completion meter. `celebrate` shows the theme's burst at the centre of a
+// rectangle in window coordinates (nothing with reduced motion or an empty rectangle).
 import { Check, Sparkle } from 'lucide-preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
+import { celebrateAt } from '../theme/burst/burst';
 import type { Meter } from './planner';
-
-const RAYS = Array.from({ length: 8 }, (_, k) => 12 + 45 * k);
-const BURST_MS = 700;
-
-const prefersReducedMotion = () =>
-  typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
 // `slot` holds the meter while it is shown, so that a completion can tell whether the meter it
 // saw is still the one on screen.
 export function CompletionMeter(props: { completed: number; total: number; label: string; slot?: { current: Meter | null } }) {
     const { completed, total, label, slot } = props;
-    const [burst, setBurst] = useState<{ x: number; y: number; key: number } | null>(null);
-    const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
     const meter = useRef<Meter | null>(null);
-    if (!meter.current) {
-      meter.current = {
-        celebrate(rect: DOMRect) {
-          if (prefersReducedMotion() || rect.width === 0 || rect.height === 0) return;
-          setBurst({ x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, key: Date.now() });
-          clearTimeout(timer.current);
-          timer.current = setTimeout(() => setBurst(null), BURST_MS);
-        },
-      };
-    }
+    meter.current ??= { celebrate: (rect: DOMRect) => void celebrateAt(rect) };
     useEffect(() => {
       if (slot) slot.current = meter.current;
       return () => {
-        clearTimeout(timer.current);
         if (slot && slot.current === meter.current) slot.current = null;
       };
     }, [slot]);
@@ -54,14 +37,6 @@ export function CompletionMeter(props: { completed: number; total: number; label
           <Check aria-hidden="true" />
           {completed}/{total}
         </span>
-        {burst && (
-          <span key={burst.key} class="burst" aria-hidden="true" style={{ left: `${burst.x}px`, top: `${burst.y}px` }}>
-            <span class="ring" />
-            {RAYS.map((angle, k) => (
-              <span key={k} class={k % 2 ? 'ray short' : 'ray'} style={{ '--angle': `${angle}deg` }} />
-            ))}
-          </span>
-        )}
       </div>
     );
 }

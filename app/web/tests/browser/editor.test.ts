@@ -243,7 +243,7 @@ describe('search, completion and filters', () => {
           const burst = document.querySelector('.burst');
           if (burst && !burst.hasAttribute('data-seen')) {
             burst.setAttribute('data-seen', '');
-            seen.push(burst.querySelectorAll('.ray').length);
+            seen.push(burst.querySelectorAll('.burst-ray').length);
           }
         }).observe(document.body, { childList: true, subtree: true });
       });
