@@ -12,7 +12,6 @@
 //
 // bridge_probe DATA_DIR [SMALL_CALLS] [SAVES]
 #include <gtk/gtk.h>
-#include <pthread.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -23,10 +22,8 @@
 #include <vector>
 
 #include "config/context.h"
-#include "main/dispatcher.h"
+#include "main/run_app.h"
 #include "main/setup.h"
-#include "platform/gtk_shell.h"
-#include "platform/task_runtime.h"
 #include "probe_support.h"
 #include "store/calendar_store.h"
 #include "workspace_fixture.h"
@@ -78,18 +75,6 @@ const loads = await timeCalls(saveCount, () => call('load', {}));
 return JSON.stringify({ tick, smallMean, unknownMean, stringify, saves, loads, version });
 )JS";
 
-struct ContextJob {
-  std::optional<config::AppContext> context;
-};
-
-void* build_context_thread(void* raw) {
-  auto* job = static_cast<ContextJob*>(raw);
-  try {
-    job->context = config::build_context();
-  } catch (...) {
-  }
-  return nullptr;
-}
 
 struct Probe {
   platform::AppHandle* app = nullptr;
@@ -227,39 +212,11 @@ int main(int argc, char** argv) {
   if (argc > 3) probe.saves = std::atoi(argv[3]);
   probe.workspace_text = store::payload_text(bench::make_workspace_of_bytes(5'000'000));
 
-  ContextJob job;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_t thread;
-  pthread_attr_setstacksize(&attr, 8u * 1024 * 1024);
-  if (pthread_create(&thread, &attr, build_context_thread, &job) != 0) return 101;
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
-  if (!job.context) return 101;
-  std::string error;
-  auto shell = platform::Shell::build(*job.context, error);
-  if (!shell) {
-    std::fprintf(stderr, "bridge_probe: %s\n", error.c_str());
-    return 101;
-  }
-
-  platform::TaskRuntime tasks;
-  std::unique_ptr<SharedRecords> records;
-  std::optional<CommandContext> commands;
   bool first_load = true;
-  platform::ShellPieces pieces;
-  pieces.setup = [&](platform::AppHandle& app) -> std::string {
-    SetupOptions options;
-    options.data_dir = argv[1];
-    auto result = setup_app(options);
-    if (!result.records) return result.error;
-    records = std::move(result.records);
-    commands.emplace(CommandContext{*records, app, tasks});
-    probe.app = &app;
-    return "";
-  };
-  pieces.handle_command = [&](platform::BridgeCall& call) {
-    if (!commands) return false;
+  StartHooks hooks;
+  hooks.adjust_setup = [&](SetupOptions& options) { options.data_dir = argv[1]; };
+  hooks.after_setup = [&](platform::AppHandle& app) { probe.app = &app; };
+  hooks.on_call = [&](platform::BridgeCall& call, const std::function<bool(platform::BridgeCall&)>& dispatch) {
     if (probe.measuring) {
       // The stall timer starts after the small calls, so that it cannot disturb them.
       if (call.name == "load" && !probe.arrivals.empty() && probe.arrivals.back().first == "bench_no_such_command")
@@ -281,9 +238,8 @@ int main(int argc, char** argv) {
         probe.native_save_ms.push_back(static_cast<double>(bench::monotonic_ns() - start) / 1e6);
       });
     }
-    return dispatch_command(*commands, call);
+    return dispatch(call);
   };
-  shell->run(std::move(pieces));
-  std::fflush(stdout);
-  std::_Exit(probe.exit_code);
+  // The probe asks for its exit with the code it keeps in `exit_code`.
+  return start_program(false, hooks);
 }

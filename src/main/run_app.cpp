@@ -40,9 +40,7 @@ bool smoke_flag(std::span<const char* const> args) {
   return false;
 }
 
-int run_app(int argc, char** argv) {
-  bool smoke = smoke_flag(std::span<const char* const>(argv, static_cast<size_t>(argc)));
-
+int start_program(bool smoke, const StartHooks& hooks) {
   ContextJob job;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -76,17 +74,29 @@ int run_app(int argc, char** argv) {
     options.smoke = smoke;
     // Smoke-test runs reach no keychain: they keep the store that holds nothing.
     if (!smoke) options.credentials = std::make_shared<platform::SecretServiceStore>();
+    if (hooks.adjust_setup) hooks.adjust_setup(options);
     auto result = setup_app(options);
     if (!result.records) return result.error;
     records = std::move(result.records);
     commands.emplace(CommandContext{*records, app, tasks});
+    if (hooks.after_setup) hooks.after_setup(app);
     return "";
   };
-  pieces.handle_command = [&](platform::BridgeCall& call) { return commands && dispatch_command(*commands, call); };
+  std::function<bool(platform::BridgeCall&)> dispatch = [&](platform::BridgeCall& call) {
+    return commands && dispatch_command(*commands, call);
+  };
+  pieces.handle_command = [&](platform::BridgeCall& call) {
+    return hooks.on_call ? hooks.on_call(call, dispatch) : dispatch(call);
+  };
   int code = shell->run(std::move(pieces));
   std::fflush(stdout);
-  // Worker tasks may still hold the shared records; the process ends here without tearing them down.
+  // Worker tasks may still hold the shared records; the process ends here without tearing
+  // them down.
   std::_Exit(code);
+}
+
+int run_app(int argc, char** argv) {
+  return start_program(smoke_flag(std::span<const char* const>(argv, static_cast<size_t>(argc))));
 }
 
 }  // namespace mirabont
