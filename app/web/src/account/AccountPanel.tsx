@@ -5,6 +5,7 @@ import type { AccountActionName, AccountFields } from './account-action';
 import { AccountBody } from './AccountBody';
 import { SignInBody } from './SignInBody';
 import { TimeZoneForm } from './TimeZoneForm';
+import './account.css';
 
 export function AccountPanel(props: {
   fields: AccountFields;
@@ -17,7 +18,7 @@ export function AccountPanel(props: {
 }) {
   const { t, boot } = useShell();
   return (
-    <div class="panel-body panel-phone">
+    <div class="dialog-body panel-body panel-phone">
       {boot.owner === 'local' ? (
         <SignInBody fields={props.fields} setFields={props.setFields} browserSignIn={props.browserSignIn} run={props.run} />
       ) : (
