@@ -18,7 +18,7 @@ export function AccountPanel(props: {
 }) {
   const { t, boot } = useShell();
   return (
-    <div class="dialog-body panel-body panel-phone">
+    <div class="dialog-body account-panel">
       {boot.owner === 'local' ? (
         <SignInBody fields={props.fields} setFields={props.setFields} browserSignIn={props.browserSignIn} run={props.run} />
       ) : (

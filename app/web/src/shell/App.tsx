@@ -398,6 +398,16 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       <RemoveConfirm />
     ) : panelKind === 'search' ? (
       <SearchPanel />
+    ) : panelKind === 'phone' ? (
+      <AccountPanel
+        fields={accountFields}
+        setFields={setAccountFields}
+        browserSignIn={browserSignIn}
+        run={runAccount}
+        timeZoneField={timeZoneField}
+        setTimeZoneField={setTimeZoneField}
+        showBackup={!confirmRequest}
+      />
     ) : panelKind === 'sounds' ? (
       <SoundSettings locale={locale} prefs={soundPrefs} update={changeSounds} play={(event) => services.playSound(event)} t={t} />
     ) : null;
@@ -455,19 +465,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
           confirm={confirmRequest}
           onConfirmDone={() => setConfirmRequest(null)}
           onClosed={onDialogClosed}
-        >
-          {panelKind === 'phone' ? (
-            <AccountPanel
-              fields={accountFields}
-              setFields={setAccountFields}
-              browserSignIn={browserSignIn}
-              run={runAccount}
-              timeZoneField={timeZoneField}
-              setTimeZoneField={setTimeZoneField}
-              showBackup={!confirmRequest}
-            />
-          ) : undefined}
-        </Panel>
+        />
       </PlannerContext.Provider>
     </ShellContext.Provider>
   );

@@ -24,7 +24,6 @@ export function Panel(props: {
   body?: ComponentChildren;
   onConfirmDone: () => void;
   onClosed: () => void;
-  children?: ComponentChildren;
 }) {
   const shell = useShell();
   const { t, busy, syncing } = shell;
@@ -73,11 +72,9 @@ export function Panel(props: {
           </div>
         </div>
       ) : (
-        (props.children ?? (
-          <div class={`panel-body panel-${props.kind}`} data-place={props.kind}>
-            {props.open && props.body}
-          </div>
-        ))
+        <div class={`panel-body panel-${props.kind}`} data-place={props.kind}>
+          {props.open && props.body}
+        </div>
       )}
     </dialog>
   );

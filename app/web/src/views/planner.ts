@@ -22,7 +22,7 @@ import {
 import type { ShellServices, TabKey } from '../shell/services';
 import { dateKey, noonOf } from './dates';
 import type { Grab } from './snapping';
-import type { PlannerStateValue } from './state';
+import { blankEditor, type PlannerStateValue } from './state';
 
 export interface Meter {
   celebrate(rect: DOMRect): void;
@@ -66,20 +66,10 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
 
   const openNewItem = (date: Date, time = '10:00', isTask = false) => {
     state.setEditor({
-      id: '',
-      snapshot: '',
-      title: '',
+      ...blankEditor(),
       group: isTask ? 'personal' : 'work',
       isTask,
-      done: false,
-      allDay: false,
       date: isTask ? '' : `${dateKey(date)}T${time}`,
-      recurrence: 'none',
-      listId: null,
-      remindersOn: false,
-      remindersText: '',
-      subtasks: [],
-      newSubtask: '',
     });
     shell.openPanel('edit');
     shell.startEditorTracking(isTask ? 'task' : 'event');
