@@ -1,5 +1,6 @@
 #include "main/domain_to_ascii.h"
 
+#include <fribidi.h>
 #include <idn2.h>
 
 #include <algorithm>
@@ -106,6 +107,61 @@ std::optional<std::string> alabel_around_ascii(std::string_view label) {
   return lower;
 }
 
+// The bidi rule (RFC 5893, section 2) for one label's Unicode form, which UTS 46 applies to
+// every label of a domain that has right-to-left text. libidn2 does not apply it to every
+// label it maps (it took "א_\u0301", which ends in a neutral), so it is checked here, with
+// the characters' bidi classes from FriBidi.
+bool satisfies_bidi_rule(const Points& label) {
+  if (label.empty()) return true;
+  auto type = [](char32_t c) { return fribidi_get_bidi_type(static_cast<FriBidiChar>(c)); };
+  FriBidiCharType first = type(label.front());
+  bool rtl = first == FRIBIDI_TYPE_RTL || first == FRIBIDI_TYPE_AL;
+  if (!rtl && first != FRIBIDI_TYPE_LTR) return false;
+  bool en = false, an = false;
+  for (char32_t c : label) {
+    FriBidiCharType t = type(c);
+    en |= t == FRIBIDI_TYPE_EN;
+    an |= t == FRIBIDI_TYPE_AN;
+    bool shared = t == FRIBIDI_TYPE_EN || t == FRIBIDI_TYPE_ES || t == FRIBIDI_TYPE_CS || t == FRIBIDI_TYPE_ET ||
+                  t == FRIBIDI_TYPE_ON || t == FRIBIDI_TYPE_BN || t == FRIBIDI_TYPE_NSM;
+    bool allowed = rtl ? shared || t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL || t == FRIBIDI_TYPE_AN
+                       : shared || t == FRIBIDI_TYPE_LTR;
+    if (!allowed) return false;
+  }
+  if (rtl && en && an) return false;
+  std::size_t end = label.size();
+  while (end > 0 && type(label[end - 1]) == FRIBIDI_TYPE_NSM) --end;
+  if (end == 0) return false;
+  FriBidiCharType last = type(label[end - 1]);
+  if (rtl)
+    return last == FRIBIDI_TYPE_RTL || last == FRIBIDI_TYPE_AL || last == FRIBIDI_TYPE_EN || last == FRIBIDI_TYPE_AN;
+  return last == FRIBIDI_TYPE_LTR || last == FRIBIDI_TYPE_EN;
+}
+
+// A domain is a bidi domain when one of its labels holds R, AL or AN text; then every label
+// must satisfy the bidi rule.
+bool passes_bidi_check(const std::string& ascii_domain) {
+  std::vector<Points> labels;
+  for (auto label : labels_of(ascii_domain)) {
+    bool alabel = label.size() >= 4 && label.substr(0, 4) == "xn--";
+    if (!alabel) {
+      labels.push_back(utf8_decode(label));
+      continue;
+    }
+    auto decoded = punycode_decode(label.substr(4));
+    if (!decoded) return false;
+    labels.push_back(*decoded);
+  }
+  bool bidi_domain = false;
+  for (const auto& label : labels)
+    for (char32_t c : label) {
+      FriBidiCharType t = fribidi_get_bidi_type(static_cast<FriBidiChar>(c));
+      bidi_domain |= t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL || t == FRIBIDI_TYPE_AN;
+    }
+  if (!bidi_domain) return true;
+  return std::all_of(labels.begin(), labels.end(), satisfies_bidi_rule);
+}
+
 }  // namespace
 
 bool is_forbidden_domain_code_point(char32_t c) {
@@ -154,7 +210,7 @@ std::optional<std::string> domain_to_ascii(const Points& domain) {
     if (!ascii_label) return std::nullopt;
     out += *ascii_label;
   }
-  if (out.empty()) return std::nullopt;
+  if (out.empty() || !passes_bidi_check(out)) return std::nullopt;
   return out;
 }
 

@@ -3,6 +3,7 @@
 // the normalisations the link command relies on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -81,7 +82,9 @@ std::vector<std::string> generated(std::uint32_t seed, int count) {
 TEST(WebUrlTest, AgreesWithNodeOnCorpusAndRandomBatch) {
   auto inputs = corpus();
   ASSERT_GT(inputs.size(), 300u);
-  const std::uint32_t seed = std::random_device{}();
+  // A fresh batch each run; WEB_URL_SEED repeats the batch of a reported seed.
+  const char* fixed = std::getenv("WEB_URL_SEED");
+  const std::uint32_t seed = fixed ? static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
   ::testing::Test::RecordProperty("random_seed", std::to_string(seed));
   auto batch = generated(seed, 3000);
   inputs.insert(inputs.end(), batch.begin(), batch.end());
@@ -135,6 +138,9 @@ TEST(WebUrlTest, NormalisesTheHardParts) {
       {"http://[::ffff:1.2.3.4]:8080", "http://[::ffff:102:304]:8080/"},
       {"http://[1::2::3]", ""},
       {"https://faß.de/", "https://xn--fa-hia.de/"},  // non-transitional: ß stays
+      {"https://אב.com/", "https://xn--4dbc.com/"},
+      {"https://א_\u0301/", ""},       // a right-to-left label may not end in a neutral
+      {"https://אב.1com/", ""},         // every label of a right-to-left domain keeps the bidi rule
       {"https://ＥＸＡＭＰＬＥ。com", "https://example.com/"},
       {"http://a b.com", ""},
       {"http://a%2Fb.com", ""},
