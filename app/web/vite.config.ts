@@ -21,7 +21,11 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['tests/**/*.test.ts', 'tests/**/*.test.tsx'],
-    // A limit for hangs only: browser cases start a page and drive it step by step.
-    testTimeout: 30_000,
+    // Limits for hangs only: browser cases start a page and drive it step by step, and under
+    // a loaded machine (the whole `make test` runs at once) a step can take seconds.
+    testTimeout: 60_000,
+    expect: { poll: { timeout: 15_000 } },
+    // Each browser test file starts a dev server and a Chromium; a few at a time is plenty.
+    maxWorkers: 4,
   },
 });
