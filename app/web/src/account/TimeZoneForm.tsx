@@ -7,15 +7,14 @@ export function TimeZoneForm(props: { value: string; onInput: (value: string) =>
   const shell = useShell();
   const { t, busy } = shell;
   const current = referenceZone(shell.workspace);
-  const save = () =>
-    shell.runBusy(async () => {
-      try {
-        const zone = props.value.trim();
-        await shell.commitWorkspace((draft) => setTimeZone(draft, zone));
-      } finally {
-        shell.startSync(false);
-      }
+  // The sync run follows the busy action either way; the engine starts nothing while busy.
+  const save = async () => {
+    await shell.runBusy(async () => {
+      const zone = props.value.trim();
+      await shell.commitWorkspace((draft) => setTimeZone(draft, zone));
     });
+    shell.startSync(false);
+  };
   return (
     <form
       class="time-zone"

@@ -325,14 +325,16 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
 
   useEffect(() => track('screen_view', tab), [tab, track]);
 
-  const chooseLanguage = (choice: string) =>
-    runBusy(async () => {
+  // The sync run comes after the busy action: the engine starts nothing while busy.
+  const chooseLanguage = async (choice: string) => {
+    await runBusy(async () => {
       await chain.commit((draft) => setLanguage(draft, choice === 'system' ? '' : choice));
       setStoredLanguage(choice);
       const storage = localStore();
       if (!smoke && storage) storeChoice(storage, choice as LanguageCode);
-      services.startSync(false);
     });
+    services.startSync(false);
+  };
 
   const runAccount = (action: AccountActionName) =>
     void accountAction(
