@@ -1,5 +1,7 @@
 // The `phone` panel: the sign-in or account body, then the backup section's place and the
 // reference time zone.
+import { BackupSection } from '../backup/BackupSection';
+import { importLocalItems } from '../backup/flows';
 import { useShell } from '../shell/services';
 import type { AccountActionName, AccountFields } from './account-action';
 import { AccountBody } from './AccountBody';
@@ -16,18 +18,21 @@ export function AccountPanel(props: {
   setTimeZoneField: (value: string) => void;
   showBackup: boolean;
 }) {
-  const { t, boot } = useShell();
+  const shell = useShell();
+  const { t, boot } = shell;
   return (
     <div class="dialog-body account-panel">
       {boot.owner === 'local' ? (
         <SignInBody fields={props.fields} setFields={props.setFields} browserSignIn={props.browserSignIn} run={props.run} />
       ) : (
-        <AccountBody run={props.run} />
+        <AccountBody run={props.run} importLocal={() => void importLocalItems(shell)} />
       )}
       {props.showBackup && (
         <section class="backup">
           <h3>{t('Backup & restore')}</h3>
-          <div class="backup-place" data-place="backup" />
+          <div class="backup-place" data-place="backup">
+            <BackupSection />
+          </div>
           <TimeZoneForm value={props.timeZoneField} onInput={props.setTimeZoneField} />
         </section>
       )}
