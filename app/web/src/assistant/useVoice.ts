@@ -174,10 +174,10 @@ export function useVoice({ shell, setEditor, every = realEvery }: VoiceDeps): Vo
     }
   };
 
-  // Until the plans dialog is part of the page, its refusal is shown as the panel message.
+  // The busy runner leaves this refusal to the plans dialog; without one the panel says it.
   const showInsufficient = (error: unknown) => {
     const s = shellRef.current;
-    if (String(error) === 'insufficient_tokens' && !s.openPlans) s.setPanelMessage(s.errorMessage(error));
+    if (String(error) === 'insufficient_tokens' && !s.openPlans) s.setPanelMessage('Not enough tokens.');
   };
 
   const askAssistant = async () => {
