@@ -253,9 +253,9 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     },
     editorTrackingKind: () => trackingKind.current,
     isPanelOpen: panelIsOpen,
-    // No sound in smoke-test mode (and, once recording exists, while recording).
+    // No sound in smoke-test mode or while recording.
     playSound: (event) => {
-      if (!smoke) player.play(soundPrefsRef.current, event);
+      if (!smoke && !services.voice?.recording) player.play(soundPrefsRef.current, event);
     },
     replaceBoot: async (next) => {
       const reopened = openWorkspace(next.data);
