@@ -220,6 +220,42 @@ describe('recorder', () => {
     await run.close();
   });
 
+  it('an empty transcript says no speech was detected and leaves the draft alone', async () => {
+    const side = nativeSide({ transcribe: () => ({ text: '', wallet: WALLET }) });
+    const run = await openPage(side.handler);
+    const { page } = run;
+    await openAssistant(page);
+    await page.fill('dialog[open] textarea', 'Lunch');
+    await page.click('[data-record-button]');
+    await page.waitForSelector('[data-record-button]:has-text("Stop")');
+    await page.click('[data-record-button]');
+    await page.click('[data-send-clip]');
+    await page.waitForSelector('dialog[open] p.alert');
+    expect(await page.textContent('dialog[open] p.alert')).toBe('No speech detected.');
+    expect(await page.inputValue('dialog[open] textarea')).toBe('Lunch');
+    expect(await page.$('[data-send-clip]')).toBeNull();
+    await expect.poll(() => usage(run)).toContain('transcribe_failure:empty');
+    await run.close();
+  });
+
+  it('counts whole seconds while recording and stops counting at 30', async () => {
+    const side = nativeSide({});
+    const run = await openPage(side.handler);
+    const { page } = run;
+    await openAssistant(page);
+    await page.clock.install();
+    await page.click('[data-record-button]');
+    await page.waitForSelector('[data-record-button]:has-text("Stop")');
+    await page.clock.runFor(3000);
+    await expect.poll(() => page.textContent('[data-record-button]')).toBe('Stop · 3s');
+    await page.clock.runFor(45_000);
+    await expect.poll(() => page.textContent('[data-record-button]')).toBe('Stop · 30s');
+    await page.click('[data-record-button]');
+    await page.waitForSelector('[data-send-clip]');
+    expect(await page.textContent('[data-record-button]')).toBe('Record');
+    await run.close();
+  });
+
   it('closing the panel while recording stops it, records a cancel and drops its clip', async () => {
     const side = nativeSide({});
     const run = await openPage(side.handler);
