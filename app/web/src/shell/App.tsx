@@ -35,6 +35,8 @@ import { createPlanner, PlannerContext, type Meter } from '../views/planner';
 import { SearchPanel } from '../views/Search';
 import { usePlannerState } from '../views/state';
 import { TaskList } from '../views/TaskList';
+import { AssistantPanel } from '../assistant/AssistantPanel';
+import { useVoice } from '../assistant/useVoice';
 
 export interface AppProps {
   boot: BootRecord;
@@ -178,6 +180,8 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   // The board state: the selected date starts as today's noon in the reference zone.
   const board = usePlannerState(() => noonOf(zonedNow(Date.now(), referenceZone(opened.workspace))));
   const setQuery = board.setQuery;
+  // Set once the recorder exists below; a clip lives only while the panel stays open.
+  const discardRecording = useRef(() => {});
 
   const openPanel = useCallback(
     (kind: PanelKind, focusSelector: string = DEFAULT_FOCUS) => {
@@ -191,6 +195,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         if (bootRef.current.owner === 'local') track('auth_view');
       }
       const dialog = dialogRef.current;
+      if (dialog && !dialog.open) discardRecording.current();
       if (dialog && !dialog.open) dialog.showModal?.();
       panelOpenRef.current = true;
       setPanelOpen(true);
@@ -207,6 +212,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const onDialogClosed = useCallback(() => {
     panelOpenRef.current = false;
     endEditorTracking();
+    discardRecording.current();
     setConfirmRequest(null);
     setPanelOpen(false);
   }, [endEditorTracking]);
@@ -247,9 +253,9 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     },
     editorTrackingKind: () => trackingKind.current,
     isPanelOpen: panelIsOpen,
-    // No sound in smoke-test mode (and, once recording exists, while recording).
+    // No sound in smoke-test mode or while recording.
     playSound: (event) => {
-      if (!smoke) player.play(soundPrefsRef.current, event);
+      if (!smoke && !services.voice?.recording) player.play(soundPrefsRef.current, event);
     },
     replaceBoot: async (next) => {
       const reopened = openWorkspace(next.data);
@@ -264,6 +270,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       if (!chain.state().stale) void engine.run(manual);
     },
   };
+
+  const voice = useVoice({ shell: services, setEditor: board.setEditor });
+  services.voice = voice;
+  discardRecording.current = voice.discardRecording;
 
   // Mount: the upgrade save, the clock, the window events.
   useEffect(() => {
@@ -357,6 +367,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         clearAccountState: () => {
           engine.clearAccount();
           setQuery('');
+          voice.clearAccount();
           board.setEditor((fields) => ({ ...fields, title: '', id: '' }));
           setTab('calendar');
         },
@@ -410,6 +421,8 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         setTimeZoneField={setTimeZoneField}
         showBackup={!confirmRequest}
       />
+    ) : panelKind === 'voice' ? (
+      <AssistantPanel />
     ) : panelKind === 'sounds' ? (
       <SoundSettings locale={locale} prefs={soundPrefs} update={changeSounds} play={(event) => services.playSound(event)} t={t} />
     ) : null;

@@ -1,12 +1,13 @@
 // The vista over the active screen: the time-of-day scene (by the device's hour), the greeting
 // with today's date in the reference zone, the digest of today's events and the open tasks,
-// and the sound button. The voice line is another screen's place.
+// the voice line (the assistant's entry) and the sound button.
 import { Moon, Sun } from 'lucide-preact';
 import { greetingKey } from '../i18n';
 import { occurrencesOn } from '../model';
 import { SpeakerIcon } from '../theme/icons';
 import { SceneBackdrop } from '../theme/scene/SceneBackdrop';
 import { usePlanner } from '../views/planner';
+import { VoiceLine } from '../assistant/VoiceLine';
 import { useShell, type TabKey } from './services';
 import { openTaskCount } from './Sidebar';
 import { longDate, wallHour } from './wall-time';
@@ -23,7 +24,8 @@ export function Vista(props: {
   onEventsToday: () => void;
 }) {
   const { wall, now, soundOn, onTab, onEventsToday } = props;
-  const { t, locale, openPanel } = useShell();
+  const shell = useShell();
+  const { t, locale, openPanel } = shell;
   const today = wall.slice(0, 10);
   const { rows } = usePlanner();
   const eventsToday = occurrencesOn(rows, today).filter((row) => row.item.kind === 'event').length;
@@ -58,7 +60,9 @@ export function Vista(props: {
           </button>
         </p>
       </div>
-      <div class="voice-place" data-place="voice" />
+      <div class="voice-place" data-place="voice">
+        {shell.voice && <VoiceLine label={t('AI assistant')} onopen={shell.voice.openAssistant} />}
+      </div>
       <button
         type="button"
         class="sound-button"

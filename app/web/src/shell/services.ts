@@ -7,6 +7,7 @@ import type { BootRecord } from '../boot';
 import type { LanguageCode, MessageParams } from '../i18n';
 import type { Workspace } from '../model';
 import type { SyncStatus } from '../sync/status';
+import type { Voice } from '../assistant/useVoice';
 
 export type Track = (event: string, target?: string, reason?: string) => void;
 export type TabKey = 'calendar' | 'tasks' | 'notes';
@@ -54,6 +55,12 @@ export interface ShellServices {
   replaceBoot: (boot: BootRecord) => Promise<void>;
   setPanelMessage: (text: string) => void;
   startSync: (manual: boolean) => void;
+  // The assistant's and the recorder's state (the voice line, the assistant panel, the note
+  // editor's recorder).
+  voice?: Voice;
+  // The token wallet and the plans dialog, when present.
+  wallet?: { update: (wallet: unknown) => void; warnLowBalance: () => void };
+  openPlans?: (reason: string, refresh?: boolean) => void;
 }
 
 export const ShellContext = createContext<ShellServices | null>(null);
