@@ -34,6 +34,18 @@ export function UpdateButton(props: { locale: LanguageCode; smoke: boolean; disa
     if (open && dialog && !dialog.open) dialog.showModal?.();
   }, [open]);
 
+  // A refused cancel may not hold on a second Escape, so the key itself is refused. The
+  // listener sits on the window: while downloading both buttons are disabled and the focus
+  // may have left the dialog.
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && updater.state().phase === 'downloading') event.preventDefault();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [open, updater]);
+
   const { installed, release, phase } = state;
   const downloading = phase === 'downloading';
   const shown = release?.version ?? installed?.version ?? '…';
@@ -64,10 +76,6 @@ export function UpdateButton(props: { locale: LanguageCode; smoke: boolean; disa
           onClose={() => setOpen(false)}
           onCancel={(event) => {
             if (updater.state().phase === 'downloading') event.preventDefault();
-          }}
-          // A refused cancel may not hold on a second Escape; refusing the key itself does.
-          onKeyDown={(event) => {
-            if (event.key === 'Escape' && updater.state().phase === 'downloading') event.preventDefault();
           }}
         >
           <header>
