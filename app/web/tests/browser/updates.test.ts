@@ -178,42 +178,60 @@ describe('update dialog', () => {
 
 const consolePath = fileURLToPath(new URL('../../../../build/bridge-console', import.meta.url));
 
-describe.skipIf(!existsSync(consolePath))('update dialog against the real native side', () => {
-  it('shows the build that app_version reports as up to date in smoke-test mode', async () => {
-    const dir = mkdtempSync(join(tmpdir(), 'mirabont-updates-'));
-    const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent', DISPLAY: '' };
-    const child = spawn(consolePath, ['--smoke', '--data-dir', dir], { env });
-    const waiting = new Map<number, (line: { ok?: unknown; err?: unknown }) => void>();
-    createInterface({ input: child.stdout }).on('line', (line) => {
-      const parsed = JSON.parse(line) as { id?: number; ok?: unknown; err?: unknown };
-      if (typeof parsed.id === 'number') waiting.get(parsed.id)?.(parsed);
+// The bridge console with its own data folder; `call` sends one command and waits for its answer.
+function bridgeConsole(options: string[]) {
+  const dir = mkdtempSync(join(tmpdir(), 'mirabont-updates-'));
+  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent', DISPLAY: '' };
+  const child = spawn(consolePath, [...options, '--data-dir', dir], { env });
+  const waiting = new Map<number, (line: { ok?: unknown; err?: unknown }) => void>();
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    const parsed = JSON.parse(line) as { id?: number; ok?: unknown; err?: unknown };
+    if (typeof parsed.id === 'number') waiting.get(parsed.id)?.(parsed);
+  });
+  let next = 0;
+  const call = (cmd: string, args: Record<string, unknown> = {}) =>
+    new Promise<unknown>((resolve, reject) => {
+      const id = ++next;
+      waiting.set(id, (line) => ('err' in line ? reject(line.err) : resolve(line.ok)));
+      child.stdin.write(JSON.stringify({ id, cmd, args }) + '\n');
     });
-    let next = 0;
-    const native = (cmd: string, args: Record<string, unknown> = {}) =>
-      new Promise<unknown>((resolve, reject) => {
-        const id = ++next;
-        waiting.set(id, (line) => ('err' in line ? reject(line.err) : resolve(line.ok)));
-        child.stdin.write(JSON.stringify({ id, cmd, args }) + '\n');
-      });
+  const stop = () => {
+    child.stdin.end();
+    rmSync(dir, { recursive: true, force: true });
+  };
+  return { call, stop };
+}
+
+const UPDATE_COMMANDS = ['app_version', 'check_update', 'install_update'];
+
+describe.skipIf(!existsSync(consolePath))('update dialog against the real native side', () => {
+  // Port 1 on the loopback interface refuses the connection: the host is unreachable.
+  it.each([
+    ['in smoke-test mode', ['--smoke'], '.success', 'You’re up to date.', 'invalid_update'],
+    ['with an unreachable update host', ['--update-url', 'https://127.0.0.1:1/desktop'], '.warning',
+      'Could not check for updates. Check your connection and try again.', 'update_offline'],
+  ])('%s shows the build that app_version reports and the check\'s outcome', async (_, options, kind, text, installCode) => {
+    const native = bridgeConsole(options);
     try {
-      const build = (await native('app_version')) as { version: string; versionCode: number };
+      const build = (await native.call('app_version')) as { version: string; versionCode: number };
       // The page keeps its own store (so it does not hand over to the smoke-test driver);
       // only the update commands reach the native side.
       const store = memoryStore();
       const run = await openPage((command, args) =>
-        ['app_version', 'check_update', 'install_update'].includes(command) ? native(command, args) : store.handler(command, args),
+        UPDATE_COMMANDS.includes(command) ? native.call(command, args) : store.handler(command, args),
       );
       const page = run.page;
       await expect.poll(() => page.textContent('button.updates')).toBe(build.version);
       await page.click('button.updates');
-      await page.waitForSelector(`${status} .success:has-text("You’re up to date.")`);
-      expect(await page.textContent('.update-build small')).toContain(`Version code ${build.versionCode}`);
-      expect(await page.textContent('.update-build small')).toContain(build.version);
-      await expect(native('install_update', { versionCode: build.versionCode + 1 })).rejects.toBe('invalid_update');
+      await page.waitForSelector(`${status} ${kind}`);
+      expect(await page.textContent(`${status} ${kind}`)).toBe(text);
+      expect(await page.textContent('.update-build small')).toBe(
+        `Installed version ${build.version} · Version code ${build.versionCode}`,
+      );
+      await expect(native.call('install_update', { versionCode: build.versionCode + 1 })).rejects.toBe(installCode);
       await run.close();
     } finally {
-      child.stdin.end();
-      rmSync(dir, { recursive: true, force: true });
+      native.stop();
     }
   }, 60_000);
 });
