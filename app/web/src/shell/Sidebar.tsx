@@ -6,6 +6,7 @@ import { languageName, languageNames, menuSelection, type LanguageCode } from '.
 import type { ItemRow } from '../model';
 import { isSettled } from '../sync/entries';
 import { appMarkUrl } from '../theme/brand';
+import { UpdateButton } from '../updates/UpdateButton';
 import { usePlanner } from '../views/planner';
 import { useShell, type TabKey } from './services';
 import { effectiveLanguage } from './language';
@@ -112,7 +113,14 @@ export function Sidebar(props: {
           ))}
         </select>
       </label>
-      <div class="update-place" data-place="updates" />
+      <div class="update-place" data-place="updates">
+        <UpdateButton
+          locale={shell.locale}
+          smoke={boot.smoke}
+          disabled={shell.busy || shell.syncing || shell.stale || !!shell.recording}
+          invoke={shell.invoke}
+        />
+      </div>
     </aside>
   );
 }

@@ -26,6 +26,8 @@ export interface ShellServices {
   stale: boolean;
   busy: boolean;
   syncing: boolean;
+  // Set while the microphone records; installing an update waits for it to end.
+  recording?: boolean;
   locale: LanguageCode;
   t: (key: string, params?: MessageParams) => string;
   invoke: Invoke;
