@@ -273,6 +273,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
 
   const voice = useVoice({ shell: services, setEditor: board.setEditor });
   services.voice = voice;
+  services.recording = voice.recording;
   discardRecording.current = voice.discardRecording;
 
   // Mount: the upgrade save, the clock, the window events.
