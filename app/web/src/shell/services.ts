@@ -6,6 +6,8 @@ import type { Invoke } from '../bridge';
 import type { BootRecord } from '../boot';
 import type { LanguageCode, MessageParams } from '../i18n';
 import type { Workspace } from '../model';
+import type { PlansReason } from '../plans/catalog';
+import type { WalletState } from '../plans/wallet';
 import type { SyncStatus } from '../sync/status';
 
 export type Track = (event: string, target?: string, reason?: string) => void;
@@ -54,6 +56,13 @@ export interface ShellServices {
   replaceBoot: (boot: BootRecord) => Promise<void>;
   setPanelMessage: (text: string) => void;
   startSync: (manual: boolean) => void;
+  // The token wallet and the plans dialog (plans/usePlans.ts).
+  wallet: WalletState;
+  openPlans: (reason: PlansReason, refresh?: boolean) => void;
+  refreshWallet: () => void;
+  // Replaces the wallet with one that a backend answer carried.
+  updateWallet: (value: unknown) => void;
+  warnLowBalance: () => void;
 }
 
 export const ShellContext = createContext<ShellServices | null>(null);
