@@ -25,6 +25,7 @@ function plansService(options: {
   catalog?: () => unknown;
   store?: (platform: string) => unknown;
   begin?: () => unknown;
+  logout?: () => unknown;
 }) {
   const owner = options.owner ?? 'local';
   const state = {
@@ -56,6 +57,8 @@ function plansService(options: {
         return state.catalog();
       case 'begin':
         return options.begin ? options.begin() : { challenge: 'c-1' };
+      case 'logout':
+        return options.logout ? options.logout() : {};
       default:
         throw 'offline';
     }
@@ -213,6 +216,31 @@ describe('plans dialog', () => {
     await page.waitForSelector('dialog.plans[open] p.notice[role=status]');
     expect(await page.textContent('dialog.plans p.notice')).toBe('Not enough tokens.');
     expect(await page.$('dialog.panel .alert')).toBeNull();
+    await run.close();
+  });
+
+  it('a refresh that brings more tokens turns the "Not enough tokens." notice off', async () => {
+    const service = plansService({
+      owner: 'acct-7',
+      wallet: () => wallet({ remaining: 100, plan: null, store: null }),
+      logout: () => Promise.reject('insufficient_tokens'),
+    });
+    const run = await openPage(service.handler);
+    const page = run.page;
+    await page.click('button.sync');
+    await page.waitForSelector('dialog.panel [data-plans]:has-text("100 tokens left")');
+    await page.click('dialog.panel .account button:has-text("Sign out")');
+    await page.click('dialog.panel .confirm button.primary');
+    await page.waitForSelector('dialog.plans[open] p.notice');
+    // The refresh on opening reported no more tokens: the notice stays.
+    await page.waitForSelector('dialog.plans [data-refresh-plans]:not([disabled])');
+    expect(await page.textContent('dialog.plans p.notice')).toBe('Not enough tokens.');
+    expect(await page.textContent('dialog.plans .balance')).toContain('Free trial');
+    expect(await page.$$eval('dialog.plans .stores button', (b) => b.map((e) => e.textContent))).toEqual(['App Store', 'Google Play']);
+    service.state.wallet = () => wallet({ remaining: 5_000, plan: null, store: null });
+    await page.click('dialog.plans [data-refresh-plans]');
+    await page.waitForSelector('dialog.plans .balance:has-text("5,000 tokens left")');
+    expect(await page.$('dialog.plans p.notice')).toBeNull();
     await run.close();
   });
 });
