@@ -3,6 +3,7 @@
 import { useShell } from '../shell/services';
 import type { AccountActionName } from './account-action';
 import { SyncSection } from './SyncSection';
+import { PlansLink } from '../plans/PlansLink';
 
 export const IMPORT_QUESTION = 'Copy this PC’s signed-out events and tasks to this account?';
 export const SIGN_OUT_QUESTION = 'Sign out? Pending edits are available when you sign back into this account.';
@@ -13,7 +14,9 @@ export function AccountBody(props: { run: (action: AccountActionName) => void; i
   return (
     <div class="account">
       <p class="account-email">{boot.email ?? t('Signed in')}</p>
-      <div class="plans-place" data-place="plans-link" />
+      <div class="plans-place" data-place="plans-link">
+        <PlansLink />
+      </div>
       <SyncSection status={shell.sync} />
       {!workspace.imported && (
         <button

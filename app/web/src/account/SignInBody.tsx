@@ -2,6 +2,7 @@
 import { SIX_DIGITS, type AccountActionName, type AccountFields } from './account-action';
 import { AppleMark, GoogleMark } from './ProviderLogos';
 import { useShell } from '../shell/services';
+import { PlansLink } from '../plans/PlansLink';
 
 export function SignInBody(props: {
   fields: AccountFields;
@@ -13,7 +14,9 @@ export function SignInBody(props: {
   const { fields, setFields } = props;
   return (
     <div class="sign-in">
-      <div class="plans-place" data-place="plans-link" />
+      <div class="plans-place" data-place="plans-link">
+        <PlansLink />
+      </div>
       <p>{t('Use the same sign-in method on each device. Local plans stay separate until you import them.')}</p>
       {fields.challenge === '' ? (
         <>

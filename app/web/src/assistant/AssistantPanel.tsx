@@ -1,6 +1,7 @@
 // The assistant panel: the draft with the recorder, the context switch, the request, the
 // reply and one review button per proposal. Signed out, it only offers to sign in.
 import { ChevronRight } from 'lucide-preact';
+import { PlansLink } from '../plans/PlansLink';
 import { useShell } from '../shell/services';
 import { isDeletion, proposalTitle } from './proposals';
 import { Recorder } from './Recorder';
@@ -13,7 +14,7 @@ export function AssistantPanel() {
   if (!voice) return null;
   return (
     <div class="assistant">
-      <div class="plans-place" data-place="plans-link" />
+      <PlansLink disabled={voice.recording || voice.transcribing} />
       {shell.boot.owner === 'local' ? (
         <>
           <p>{t('Sign in to use dictation and the AI assistant.')}</p>

@@ -151,7 +151,7 @@ export function useVoice({ shell, setEditor, every = realEvery }: VoiceDeps): Vo
             now.track('transcribe_failure', undefined, 'cancelled');
             return;
           }
-          now.wallet?.update(answer?.wallet);
+          if (answer?.wallet !== undefined) now.updateWallet(answer.wallet);
           clipRequestId.current = '';
           change({ clip: '' });
           const text = typeof answer?.text === 'string' ? answer.text : '';
@@ -166,18 +166,11 @@ export function useVoice({ shell, setEditor, every = realEvery }: VoiceDeps): Vo
         },
         (error) => {
           shellRef.current.track('transcribe_failure', undefined, shellRef.current.usageReason(error));
-          showInsufficient(error);
         },
       );
     } finally {
       change({ transcribing: false });
     }
-  };
-
-  // The busy runner leaves this refusal to the plans dialog; without one the panel says it.
-  const showInsufficient = (error: unknown) => {
-    const s = shellRef.current;
-    if (String(error) === 'insufficient_tokens' && !s.openPlans) s.setPanelMessage('Not enough tokens.');
   };
 
   const askAssistant = async () => {
@@ -201,13 +194,12 @@ export function useVoice({ shell, setEditor, every = realEvery }: VoiceDeps): Vo
         const answer = (await s.request('assistant', body)) as { reply?: unknown; proposals?: unknown; wallet?: unknown } | null;
         change({ reply: typeof answer?.reply === 'string' ? answer.reply : '', proposals: proposalsOf(answer?.proposals) });
         const now = shellRef.current;
-        now.wallet?.update(answer?.wallet);
+        if (answer?.wallet !== undefined) now.updateWallet(answer.wallet);
         now.track('assistant_success');
-        now.wallet?.warnLowBalance();
+        now.warnLowBalance();
       },
       (error) => {
         shellRef.current.track('assistant_failure', undefined, shellRef.current.usageReason(error));
-        showInsufficient(error);
       },
     );
   };

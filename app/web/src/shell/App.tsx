@@ -14,6 +14,8 @@ import { createBusyRunner, createCommitChain, type CommitChain } from './commits
 import { errorMessage, usageReason } from './errors';
 import { effectiveLanguage, readStoredLanguage, resolvedLocale } from './language';
 import { Panel } from './Panel';
+import { PlansDialog } from '../plans/PlansDialog';
+import { usePlans } from '../plans/usePlans';
 import {
   ShellContext,
   type ConfirmRequest,
@@ -116,6 +118,9 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const panelIsOpen = () => dialogRef.current?.open ?? panelOpenRef.current;
   const busyRef = useRef(false);
   busyRef.current = busy;
+  const panelKindRef = useRef(panelKind);
+  panelKindRef.current = panelKind;
+  const plansRef = useRef<ReturnType<typeof usePlans> | null>(null);
 
   const [accountFields, setAccountFieldsState] = useState<AccountFields>({ email: '', code: '', challenge: '' });
   const accountFieldsRef = useRef(accountFields);
@@ -168,7 +173,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         },
         clearMessage: () => setPanelMessage(''),
         onFailure: (error) => {
-          if (String(error) === 'insufficient_tokens') return;  // the plans dialog takes it
+          if (String(error) === 'insufficient_tokens') return plansRef.current?.openPlans('insufficient');
           const message = errorMessage(error);
           setPanelMessage(message);
           if (!panelIsOpen() && message) showToast(translate(locale, message));
@@ -190,6 +195,8 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       setPanelMessage('');
       setConfirmRequest(null);
       setPanelKind(kind);
+      panelKindRef.current = kind;
+      if (kind === 'voice' || kind === 'phone') plansRef.current?.refreshWallet();
       if (kind === 'phone') {
         setTimeZoneField(referenceZone(chain.state().workspace));
         if (bootRef.current.owner === 'local') track('auth_view');
@@ -216,6 +223,21 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     setConfirmRequest(null);
     setPanelOpen(false);
   }, [endEditorTracking]);
+
+  const plans = usePlans({
+    owner: () => bootRef.current.owner,
+    smoke,
+    fetchAs: (owner, action) => invoke('request', { owner, action, body: {} }),
+    track,
+    busy: () => busyFlag.current,
+    panelOpen: panelIsOpen,
+    panelKind: () => panelKindRef.current,
+    openPanel: (kind) => openPanel(kind),
+    recording: () => services.voice?.recording ?? false,
+    clipWaiting: () => (services.voice?.clip ?? '') !== '',
+    storage: localStore,
+  });
+  plansRef.current = plans;
 
   const commitWorkspace = useCallback((mutate: (draft: Workspace) => boolean | void) => chain.commit(mutate), [chain]);
 
@@ -269,6 +291,11 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     startSync: (manual) => {
       if (!chain.state().stale) void engine.run(manual);
     },
+    wallet: plans.wallet,
+    openPlans: plans.openPlans,
+    refreshWallet: plans.refreshWallet,
+    updateWallet: plans.updateWallet,
+    warnLowBalance: plans.warnLowBalance,
   };
 
   const voice = useVoice({ shell: services, setEditor: board.setEditor });
@@ -363,8 +390,8 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         request: (name, body) => services.request(name, body),
         load: async () => (await invoke('load')) as BootRecord,
         replaceBoot: services.replaceBoot,
-        resetWallet: () => undefined,
-        refreshWallet: () => undefined,
+        resetWallet: plans.resetWallet,
+        refreshWallet: plans.refreshWallet,
         clearAccountState: () => {
           engine.clearAccount();
           setQuery('');
@@ -482,6 +509,19 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
           onConfirmDone={() => setConfirmRequest(null)}
           onClosed={onDialogClosed}
         />
+        {plans.reason && (
+          <PlansDialog
+            locale={locale}
+            local={boot.owner === 'local'}
+            balance={plans.wallet}
+            track={track}
+            email={boot.email}
+            reason={plans.reason}
+            loadCatalog={() => invoke('request', { owner: bootRef.current.owner, action: 'catalog', body: {} })}
+            refresh={plans.refreshWallet}
+            finish={plans.finish}
+          />
+        )}
       </PlannerContext.Provider>
     </ShellContext.Provider>
   );

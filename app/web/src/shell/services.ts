@@ -6,6 +6,8 @@ import type { Invoke } from '../bridge';
 import type { BootRecord } from '../boot';
 import type { LanguageCode, MessageParams } from '../i18n';
 import type { Workspace } from '../model';
+import type { PlansReason } from '../plans/catalog';
+import type { WalletState } from '../plans/wallet';
 import type { SyncStatus } from '../sync/status';
 import type { Voice } from '../assistant/useVoice';
 
@@ -60,9 +62,13 @@ export interface ShellServices {
   // The assistant's and the recorder's state (the voice line, the assistant panel, the note
   // editor's recorder).
   voice?: Voice;
-  // The token wallet and the plans dialog, when present.
-  wallet?: { update: (wallet: unknown) => void; warnLowBalance: () => void };
-  openPlans?: (reason: string, refresh?: boolean) => void;
+  // The token wallet and the plans dialog (plans/usePlans.ts).
+  wallet: WalletState;
+  openPlans: (reason: PlansReason, refresh?: boolean) => void;
+  refreshWallet: () => void;
+  // Replaces the wallet with one that a backend answer carried.
+  updateWallet: (value: unknown) => void;
+  warnLowBalance: () => void;
 }
 
 export const ShellContext = createContext<ShellServices | null>(null);

@@ -154,9 +154,10 @@ describe('assistant', () => {
     await openAssistant(page);
     await page.fill('dialog[open] textarea', 'Plan my week');
     await page.click('[data-ask]');
-    await page.waitForSelector('dialog[open] p.alert');
-    expect(await page.textContent('dialog[open] p.alert')).toBe('Not enough tokens.');
-    expect(await page.inputValue('dialog[open] textarea')).toBe('Plan my week');
+    // The refusal opens the plans dialog with its notice; the assistant keeps the draft.
+    await page.waitForSelector('dialog.plans[open] p.notice[role=status]');
+    expect(await page.textContent('dialog.plans p.notice')).toBe('Not enough tokens.');
+    expect(await page.inputValue('dialog.panel textarea')).toBe('Plan my week');
     await expect.poll(() => usage(run)).toContain('assistant_failure:insufficient_tokens');
     await run.close();
   });
