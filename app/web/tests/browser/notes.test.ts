@@ -174,6 +174,39 @@ describe('notes', () => {
     await run.close();
   });
 
+  it('inserts only allowed links and opens one through the native side on Ctrl+click', async () => {
+    const store = storeWithNote(null, 'owner-1');
+    const base = store.handler;
+    store.handler = (command, args) => (command === 'open_note_link' ? null : base(command, args));
+    const run = await openNotes(store);
+    const { page } = run;
+    await newNote(page);
+    await page.click('.note-dialog button.rich-switch');
+    await page.waitForSelector('.rich-note-editor .note-body');
+    await page.keyboard.type('see this');
+    await page.click('.rich-tools button[aria-label="Select note body"]');
+    await page.click('.rich-tools button[aria-label="Insert link"]');
+    await page.fill('.rich-tools input.rich-link', 'javascript:alert(1)');
+    await page.press('.rich-tools input.rich-link', 'Enter');
+    await page.waitForSelector('.rich-status:text("Enter a web address.")');
+    expect(await page.isVisible('.rich-tools input.rich-link')).toBe(true);
+    await page.fill('.rich-tools input.rich-link', '  HTTPS://example.test/page  ');
+    await page.press('.rich-tools input.rich-link', 'Enter');
+    expect(await page.isVisible('.rich-tools input.rich-link')).toBe(false);
+    await page.click('.rich-note-editor .note-body a', { modifiers: ['Control'] });
+    await expect.poll(() => run.calls.filter((c) => c.command === 'open_note_link').map((c) => c.args)).toEqual([
+      { owner: 'owner-1', link: 'HTTPS://example.test/page' },
+    ]);
+    expect(page.url()).toMatch(/index\.html$/);
+    await page.click('.note-dialog button.save');
+    await closed(page);
+    await expect.poll(() => notesOf(store).length).toBe(1);
+    expect(notesOf(store)[0]![1].value.document!.doc.content).toEqual([
+      { type: 'paragraph', content: [{ type: 'text', text: 'see this', marks: [{ type: 'link', attrs: { href: 'HTTPS://example.test/page' } }] }] },
+    ]);
+    await run.close();
+  });
+
   it('files dropped in a signed-in note become attachments in order with their exact bytes staged', async () => {
     const store = storeWithNote(null, 'owner-1');
     const run = await openNotes(store);
