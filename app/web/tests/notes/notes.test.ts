@@ -1,7 +1,7 @@
 // Notes as records: the content handed over by the editor, the derived title, saving and
 // deleting under the snapshot, and staging and reading attachments.
 import { describe, expect, it } from 'vitest';
-import { emptyWorkspace, type Note, type Workspace } from '../../src/model';
+import { emptyWorkspace, type Note, type RichDocument, type Workspace } from '../../src/model';
 import { openNoteTarget, readAttachment, stageAttachment, type AttachmentHost } from '../../src/notes/attachments';
 import { contentOf, documentFromText } from '../../src/notes/content';
 import { deleteNote, derivedTitle, saveNote, type NoteForm } from '../../src/notes/note-form';
@@ -79,7 +79,7 @@ describe('saveNote and deleteNote', () => {
   it('keeps the creation time and order of the edited note', () => {
     const note = storedNote();
     const workspace = withNote(note);
-    const document = { version: 1 as const, doc: doc(p(text('b', [{ type: 'bold' }]))) };
+    const document = { version: 1, doc: doc(p(text('b', [{ type: 'bold' }]))) } as RichDocument;
     saveNote(workspace, noteForm({ id: A, snapshot: JSON.stringify(note), title: 'New', body: 'b', document }), 9999);
     expect(workspace.plans[A]!.value).toEqual({ kind: 'note', title: 'New', body: 'b', createdAt: 1000, manualOrder: 4, document });
   });
