@@ -30,8 +30,9 @@ function storeWithNote(note: Note | null, owner?: string) {
 
 // Opens the notes tab once the store holds the page's first save (an empty store is upgraded).
 async function openNotes(store: ReturnType<typeof memoryStore>): Promise<PageRun> {
+  const empty = store.state.data === null;
   const run = await openPage(store.handler);
-  await expect.poll(() => store.state.saves).toBeGreaterThan(0);
+  if (empty) await expect.poll(() => store.state.saves).toBeGreaterThan(0);
   await run.page.click('nav button[aria-label="Notes"]');
   await run.page.waitForSelector('section.notes');
   return run;
@@ -251,5 +252,71 @@ describe('notes', () => {
     expect(await page.$('.note-asset')).toBeNull();
     expect(workspaceOf(store)?.assets ?? {}).toEqual({});
     await run.close();
+  });
+
+  describe('upload status', () => {
+    const ASSET = 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb';
+    const note: Note = {
+      kind: 'note', title: 'Trip', body: 'Trip\nphoto.png', createdAt: 1, manualOrder: null,
+      document: { version: 1, doc: { type: 'doc', content: [
+        { type: 'paragraph', content: [{ type: 'text', text: 'Trip' }] },
+        { type: 'image', attrs: { assetId: ASSET, name: 'photo.png' } },
+      ] } },
+    };
+
+    // A signed-in store on the rich wire whose note refers to one staged photo; the upload
+    // waits until the test settles it, every other service call is offline.
+    function uploading() {
+      const store = storeWithNote(note, 'owner-1');
+      Object.assign(store.state.data as Workspace, {
+        enabled: true, wireVersion: 3, assets: { [ASSET]: { id: ASSET, name: 'photo.png', image: true, data: base64(PNG) } },
+      });
+      let settle: (outcome: { error?: string }) => void = () => undefined;
+      const settled = new Promise<{ error?: string }>((resolve) => (settle = resolve));
+      let channel = '';
+      const base = store.handler;
+      store.handler = async (command, args) => {
+        if (command !== 'request') return base(command, args);
+        if (args.action !== 'note_file_upload') throw 'offline';
+        channel = args.progress as string;
+        const outcome = await settled;
+        if (outcome.error) throw outcome.error;
+        return { ok: true };
+      };
+      const send = (page: Page, percent: number) =>
+        page.evaluate(([id, message]) => (window as unknown as { __mirabontChannel: (id: string, m: string) => void }).__mirabontChannel(id!, message!), [channel, String(percent)]);
+      return { store, settle, send, channel: () => channel };
+    }
+
+    it('shows the running upload, then confirming storage with an indeterminate bar', async () => {
+      const run = uploading();
+      const page = (await openNotes(run.store)).page;
+      await expect.poll(run.channel).not.toBe('');
+      await run.send(page, 40);
+      await expect.poll(() => page.textContent('.note-upload-status span')).toBe('photo.png · Uploading 40%');
+      expect(await page.getAttribute('.note-upload-status progress', 'value')).toBe('40');
+      expect(await page.getAttribute('.note-upload-status progress', 'aria-label')).toBe('Attachment upload');
+      await run.send(page, 100);
+      await expect.poll(() => page.textContent('.note-upload-status span')).toBe('photo.png · Confirming storage…');
+      expect(await page.getAttribute('.note-upload-status progress', 'value')).toBeNull();
+      run.settle({});
+      await expect.poll(() => (run.store.state.data as Workspace).assets?.[ASSET]).toBeUndefined();
+      await page.waitForSelector('.note-upload-status', { state: 'detached' });
+      await page.context().close();
+    });
+
+    it.each([
+      ['note_files_limit', 'Your account has reached the 256 MiB attachment limit. The file is saved on this device.'],
+      ['note_file_too_large', 'This attachment exceeds the 8 MiB file limit.'],
+      ['offline', 'The attachment is saved on this device. Upload will retry during sync.'],
+    ])('explains a refused upload (%s) and keeps the file staged', async (error, text) => {
+      const run = uploading();
+      const page = (await openNotes(run.store)).page;
+      await expect.poll(run.channel).not.toBe('');
+      run.settle({ error });
+      await page.waitForSelector(`p.note-upload-status[role=status]:text("${text}")`);
+      expect((run.store.state.data as Workspace).assets?.[ASSET]?.name).toBe('photo.png');
+      await page.context().close();
+    });
   });
 });
