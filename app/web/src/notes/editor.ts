@@ -205,7 +205,7 @@ export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, 
   const hideLink = () => {
     linkField.hidden = true;
   };
-  button('Link', 'Insert link', () => {
+  button(t('Link'), 'Insert link', () => {
     if (!linkField.hidden) return hideLink();
     linkField.value = String(editor.getAttributes('link').href ?? '');
     linkField.hidden = false;
@@ -236,7 +236,7 @@ export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, 
       if (file) queue.enqueue([file], source);
       input.value = '';
     });
-    button(label, label, () => input.click());
+    button(t(label), label, () => input.click());
     toolbar.append(input);
   };
   picker('Photo', PHOTO_TYPES, 'photo');
@@ -244,9 +244,6 @@ export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, 
   button('↶', 'Undo', () => editor.chain().focus().undo().run());
   button('↷', 'Redo', () => editor.chain().focus().redo().run());
   button(t('Select all'), 'Select note body', () => editor.chain().focus().selectAll().run());
-  for (const made of toolbar.querySelectorAll('button')) {
-    if (made.textContent === 'Link' || made.textContent === 'Photo' || made.textContent === 'File') made.textContent = t(made.textContent);
-  }
 
   const removeDropZone = attachDropZone(area, (files) => queue.enqueue(files, 'drop'), () => alive && !editor.view.dragging);
 
