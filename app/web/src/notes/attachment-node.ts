@@ -68,6 +68,7 @@ export function attachmentNode(type: 'image' | 'fileAttachment', view: Attachmen
               if (!view.alive() || !isPictureUrl(url)) return;
               const picture = document.createElement('img');
               picture.alt = name;
+              picture.addEventListener('error', () => picture.remove());
               picture.src = url;
               dom.insertBefore(picture, button);
             },

@@ -254,6 +254,33 @@ describe('notes', () => {
     await run.close();
   });
 
+  it('shows a staged photo in a reopened note and opens an attachment at its download address', async () => {
+    const PHOTO = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
+    const ids = ['bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb', 'cccccccc-cccc-4ccc-8ccc-cccccccccccc'];
+    const note: Note = {
+      kind: 'note', title: 'Album', body: 'photo.png\nreport.pdf', createdAt: 1, manualOrder: null,
+      document: { version: 1, doc: { type: 'doc', content: [
+        { type: 'image', attrs: { assetId: ids[0], name: 'photo.png' } },
+        { type: 'fileAttachment', attrs: { assetId: ids[1], name: 'report.pdf' } },
+      ] } },
+    };
+    const store = storeWithNote(note, 'owner-1');
+    (store.state.data as Workspace).assets = { [ids[0]!]: { id: ids[0]!, name: 'photo.png', image: true, data: PHOTO } };
+    const base = store.handler;
+    store.handler = (command, args) => (command === 'open_note_link' ? null : base(command, args));
+    const run = await openNotes(store);
+    const { page } = run;
+    await page.click(`.note-row[data-id="${NOTE_ID}"]`);
+    await page.waitForSelector('.note-asset img[alt="photo.png"]');
+    expect(await page.getAttribute('.note-asset img', 'src')).toBe(`data:image/png;base64,${PHOTO}`);
+    await page.click('.note-asset button:text("report.pdf")');
+    await expect.poll(() => run.calls.filter((c) => c.command === 'open_note_link').map((c) => c.args.link)).toEqual([
+      `https://api.mirabont.example/account/files/${ids[1]}?download`,
+    ]);
+    expect(await page.getAttribute('.note-asset button', 'title')).toBe('Open attachment');
+    await run.close();
+  });
+
   describe('upload status', () => {
     const ASSET = 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb';
     const note: Note = {
