@@ -128,6 +128,27 @@ describe('notes', () => {
     await run.close();
   });
 
+  it('deletes a note after its confirmation and records no save', async () => {
+    const store = storeWithNote({ kind: 'note', title: 'Old', body: 'Old\ntext', createdAt: 5, manualOrder: null });
+    const run = await openNotes(store);
+    const { page } = run;
+    await page.click(`.note-row[data-id="${NOTE_ID}"]`);
+    await page.waitForSelector('dialog[open] .note-dialog');
+    await page.fill('.note-dialog textarea', 'edited before deleting');
+    await page.click('.note-dialog button.danger');
+    await page.waitForSelector('dialog[open] .confirm p:text("Delete this note?")');
+    await page.click('dialog[open] .confirm button.plain');
+    // Cancelling the confirmation brings the dialog back with what was typed.
+    expect(await page.inputValue('.note-dialog textarea')).toBe('edited before deleting');
+    await page.click('.note-dialog button.danger');
+    await page.click('dialog[open] .confirm button.primary');
+    await closed(page);
+    await expect.poll(() => notesOf(store).length).toBe(0);
+    expect(await page.textContent('section.notes .note-rows')).toContain('No notes yet.');
+    expect(usage(run).some((e) => e.startsWith('save_'))).toBe(false);
+    await run.close();
+  });
+
   it('rich mode saves bold as a mark and reopens it', async () => {
     const store = storeWithNote(null);
     const run = await openNotes(store);
