@@ -39,6 +39,7 @@ import { usePlannerState } from '../views/state';
 import { TaskList } from '../views/TaskList';
 import { AssistantPanel } from '../assistant/AssistantPanel';
 import { useVoice } from '../assistant/useVoice';
+import { NoteDialog, NotesScreen, useNoteDialog } from '../notes';
 
 export interface AppProps {
   boot: BootRecord;
@@ -101,6 +102,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   }
   const engine = engineRef.current;
   const [tab, setTab] = useState<TabKey>('calendar');
+  const noteDialog = useNoteDialog();
   const [now, setNow] = useState(() => Date.now());
   const [panelKind, setPanelKind] = useState<PanelKind>('edit');
   const [panelOpen, setPanelOpen] = useState(false);
@@ -431,7 +433,9 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       />
     ) : tab === 'tasks' ? (
       <TaskList />
-    ) : null;
+    ) : (
+      <NotesScreen dialog={noteDialog} />
+    );
   const panelBody =
     panelKind === 'edit' ? (
       <ItemEditor />
@@ -451,11 +455,15 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       />
     ) : panelKind === 'voice' ? (
       <AssistantPanel />
+    ) : panelKind === 'note' ? (
+      <NoteDialog dialog={noteDialog} />
     ) : panelKind === 'sounds' ? (
       <SoundSettings locale={locale} prefs={soundPrefs} update={changeSounds} play={(event) => services.playSound(event)} t={t} />
     ) : null;
   const panelHeading =
-    panelKind === 'edit' ? (board.editor.id !== '' ? 'Edit' : board.editor.isTask ? 'New task' : 'New event') : undefined;
+    panelKind === 'edit' ? (board.editor.id !== '' ? 'Edit' : board.editor.isTask ? 'New task' : 'New event')
+    : panelKind === 'note' ? noteDialog.state?.heading
+    : undefined;
 
   return (
     <ShellContext.Provider value={services}>

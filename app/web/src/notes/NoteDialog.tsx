@@ -1,0 +1,219 @@
+// The note dialog in the modal panel: the title field, the plain text area or the rich editor,
+// and the footer. Saving and deleting run as busy actions through the shell's commits; a sync
+// run follows either way.
+import { Trash2 } from 'lucide-preact';
+import { useEffect, useRef } from 'preact/hooks';
+import { appendToNoteBody, useNoteDictation } from '../assistant/note-dictation';
+import { Recorder } from '../assistant/Recorder';
+import { downloadNote, importNote, PACKAGE_EXTENSION } from '../backup';
+import { entryOf, type Note } from '../model';
+import { useShell, type ShellServices } from '../shell/services';
+import { openNoteTarget, readAttachment, stageAttachment, type AttachmentHost } from './attachments';
+import { attachDropZone } from './drop-zone';
+import { createNoteEditor, type NoteEditor } from './editor';
+import { deleteNote, derivedTitle, saveNote } from './note-form';
+import type { NoteDialogControl } from './session';
+import './notes.css';
+
+const MAX_TITLE = 125;
+
+function attachmentHost(shell: () => ShellServices): AttachmentHost {
+  return {
+    owner: () => shell().boot.owner,
+    commit: (mutate) => shell().commitWorkspace(mutate),
+    workspace: () => shell().workspaceNow(),
+    request: (action, body) => shell().request(action, body),
+    invoke: (command, args) => shell().invoke(command, args),
+  };
+}
+
+export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
+  const shell = useShell();
+  const shellRef = useRef(shell);
+  shellRef.current = shell;
+  const { t } = shell;
+  const state = dialog.state;
+  const hostRef = useRef<HTMLDivElement>(null);
+  const areaRef = useRef<HTMLTextAreaElement>(null);
+  const editorRef = useRef<NoteEditor | null>(null);
+  const rich = state?.rich ?? false;
+  const recording = shell.voice?.recording ?? false;
+  // In record mode, transcripts land on a new line of the plain body.
+  useNoteDictation(shell.voice, !!state?.record && !rich, (text) =>
+    dialog.update({ body: appendToNoteBody(dialog.current()?.body ?? '', text) }),
+  );
+
+  // The editor lives while the dialog is in rich mode.
+  useEffect(() => {
+    const host = hostRef.current;
+    const opened = dialog.current();
+    if (!rich || !host || !opened) return;
+    const files = opened.pending;
+    dialog.update({ pending: [] });
+    const attachments = attachmentHost(() => shellRef.current);
+    const editor = createNoteEditor(
+      host,
+      {
+        body: opened.body,
+        ...(opened.document ? { document: opened.document } : {}),
+        language: shellRef.current.locale,
+        translate: (key, params) => shellRef.current.t(key, params),
+        change: ({ body, document }) => dialog.update({ body, document }),
+        valid: (valid) => dialog.update({ valid }),
+        stage: (asset) => stageAttachment(attachments, asset),
+        image: async (id) => {
+          const found = await readAttachment(attachments, id);
+          return `data:${found.mime};base64,${found.data}`;
+        },
+        open: (target, isAttachment) => {
+          openNoteTarget(attachments, target, isAttachment).catch((error) => {
+            const current = shellRef.current;
+            current.showToast(current.t(current.errorMessage(error)));
+          });
+        },
+      },
+      files,
+    );
+    editorRef.current = editor;
+    editor.focus();
+    return () => {
+      editor.destroy();
+      editorRef.current = null;
+    };
+    // The editor is made once per entry into rich mode; it reads the rest through refs.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [rich]);
+
+  // Files dropped on the plain text area switch to rich mode with those files.
+  useEffect(() => {
+    const area = areaRef.current;
+    if (rich || !area) return;
+    return attachDropZone(
+      area,
+      (files) => {
+        const current = shellRef.current;
+        if (current.boot.owner === 'local') {
+          current.setPanelMessage('Sign in to attach files.');
+          return;
+        }
+        dialog.update({ pending: files, rich: true, valid: false });
+      },
+      () => !shellRef.current.busy && !recording,
+    );
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [rich]);
+
+  if (!state) return null;
+  const title = derivedTitle(state.title, state.body);
+  const editing = state.id !== '';
+  const busy = shell.busy;
+
+  // The package holds the note as stored, with its attachments' bytes.
+  const downloadStored = async () => {
+    const stored = entryOf(shell.workspaceNow(), state.id)?.value;
+    if (stored?.kind !== 'note') return;
+    const attachments = attachmentHost(() => shellRef.current);
+    await downloadNote(shell, stored as Note, (id) => readAttachment(attachments, id));
+  };
+
+  const run = async (remove: boolean) => {
+    const form = dialog.current();
+    if (!form || shell.busy) return;
+    if (!remove && (derivedTitle(form.title, form.body) === '' || !form.valid)) return;
+    const kind = remove || form.id !== '' ? null : shell.editorTrackingKind();
+    await shell.runBusy(
+      async () => {
+        if (kind) shell.track('save_start', kind);
+        await shell.commitWorkspace((draft) => {
+          if (remove) return deleteNote(draft, form);
+          saveNote(draft, form);
+          return true;
+        });
+        if (kind) {
+          shell.track('save_success', kind);
+          shell.finishEditorTracking();
+        }
+        shell.closePanel();
+      },
+      (error) => {
+        if (kind) shell.track('save_failure', kind, shell.usageReason(error));
+      },
+    );
+    shell.startSync(false);
+  };
+
+  return (
+    <div class="note-dialog">
+      <label class="field">
+        <span>{t('Title (optional)')}</span>
+        <input
+          type="text"
+          maxLength={MAX_TITLE}
+          value={state.title}
+          onInput={(event) => dialog.update({ title: (event.currentTarget as HTMLInputElement).value })}
+        />
+      </label>
+      {rich ? (
+        <div ref={hostRef} />
+      ) : (
+        <>
+          <label class="field">
+            <span>{t('Note')}</span>
+            <textarea
+              ref={areaRef}
+              rows={6}
+              value={state.body}
+              onInput={(event) => dialog.update({ body: (event.currentTarget as HTMLTextAreaElement).value })}
+            />
+          </label>
+          <small class="note-drop-hint">{t('Drop photos or files here to attach.')}</small>
+          <button type="button" class="plain rich-switch" disabled={recording} onClick={() => dialog.update({ rich: true, pending: [] })}>
+            {t('Rich text and attachments')}
+          </button>
+          {state.record && shell.voice && <Recorder voice={shell.voice} />}
+        </>
+      )}
+      <div class="actions">
+        {editing ? <span data-place="note-pdf" /> : null}
+        {editing ? (
+          <button type="button" class="plain" disabled={busy} onClick={() => void downloadStored()}>
+            {t('Download note')}
+          </button>
+        ) : (
+          <label class="plain import-note">
+            {t('Import note')}
+            <input
+              type="file"
+              accept={PACKAGE_EXTENSION}
+              hidden
+              disabled={busy}
+              onChange={(event) => {
+                const input = event.currentTarget as HTMLInputElement;
+                const file = input.files?.[0];
+                input.value = '';
+                if (file) void importNote(shell, file).then(() => shell.closePanel());
+              }}
+            />
+          </label>
+        )}
+        {editing && (
+          <button
+            type="button"
+            class="danger"
+            disabled={busy}
+            onClick={() => shell.confirm({ label: 'Delete this note?', accept: () => void run(true) })}
+          >
+            <Trash2 aria-hidden="true" />
+            <span>{t('Delete')}</span>
+          </button>
+        )}
+        <button type="button" class="plain" disabled={busy} onClick={shell.closePanel}>
+          {t('Cancel')}
+        </button>
+        <button type="button" class="primary save" disabled={title === '' || busy || recording || !state.valid} onClick={() => void run(false)}>
+          {t('Save')}
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,66 @@
+// The note dialog's state, kept by the main component so that it outlives the panel body
+// (a confirmation replaces the body for a moment) and resets each time a note is opened.
+import { useRef, useState } from 'preact/hooks';
+import type { RichDocument } from '../model/document';
+import { isNote } from './notes-of';
+import { entryOf } from '../model/workspace';
+import type { ShellServices } from '../shell/services';
+import type { NoteForm } from './note-form';
+
+export interface NoteState extends NoteForm {
+  heading: string;
+  rich: boolean;
+  valid: boolean;
+  record: boolean;
+  // Files dropped on the plain text area, handed to the editor once it exists.
+  pending: File[];
+}
+
+export interface NoteDialogControl {
+  state: NoteState | null;
+  current: () => NoteState | null;
+  update: (change: Partial<NoteState>) => void;
+  open: (shell: ShellServices, id: string | null, record?: boolean) => void;
+}
+
+export const NOTE_FOCUS = '.note-dialog textarea, .note-dialog .note-body';
+
+export function useNoteDialog(): NoteDialogControl {
+  const [state, setState] = useState<NoteState | null>(null);
+  const ref = useRef<NoteState | null>(null);
+  const set = (next: NoteState | null) => {
+    ref.current = next;
+    setState(next);
+  };
+  return {
+    state,
+    current: () => ref.current,
+    update: (change) => {
+      if (ref.current) set({ ...ref.current, ...change });
+    },
+    open: (shell, id, record = false) => {
+      let next: NoteState;
+      if (id !== null) {
+        const entry = entryOf(shell.workspaceNow(), id);
+        if (entry?.conflict === true) {
+          shell.openPanel('phone');
+          return;
+        }
+        if (!entry || !isNote(entry.value)) return;
+        const note = entry.value;
+        const document: RichDocument | undefined = note.document;
+        next = {
+          id, snapshot: JSON.stringify(note), title: note.title, body: note.body,
+          ...(document ? { document } : {}),
+          heading: 'Edit Note', rich: document !== undefined, valid: true, record: true, pending: [],
+        };
+      } else {
+        next = { id: '', snapshot: '', title: '', body: '', heading: record ? 'Record' : 'New Note', rich: false, valid: true, record, pending: [] };
+      }
+      set(next);
+      shell.openPanel('note', record && id === null ? '.note-dialog [data-place="recorder"] button' : NOTE_FOCUS);
+      if (id === null) shell.startEditorTracking('note');
+      else shell.endEditorTracking();
+    },
+  };
+}
