@@ -47,7 +47,7 @@ record_a_while() {
   {
     echo '{"id":1,"cmd":"capture","args":{}}'
     wait_for_recording
-    sleep 0.6
+    sleep 1.5  # plenty above the 2400-sample floor, also on a loaded machine
     echo '{"id":2,"cmd":"stop_capture","args":{}}'
   } | timeout 60 "$console" --data-dir "$work/data" >"$work/answers"
   grep -qx '{"id":2,"ok":null}' "$work/answers" || fail "stop_capture did not answer null: $(cut -c1-200 "$work/answers")"

@@ -205,7 +205,10 @@ describe('notes', () => {
     await newNote(page);
     await page.click('.note-dialog button.rich-switch');
     await page.waitForSelector('.rich-note-editor .note-body');
+    // Typing waits for the editor to hold the focus; on a loaded machine it may come late.
+    await page.click('.rich-note-editor .note-body');
     await page.keyboard.type('see this');
+    await expect.poll(() => page.textContent('.rich-note-editor .note-body')).toContain('see this');
     await page.click('.rich-tools button[aria-label="Select note body"]');
     await page.click('.rich-tools button[aria-label="Insert link"]');
     await page.fill('.rich-tools input.rich-link', 'javascript:alert(1)');
