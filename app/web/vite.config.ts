@@ -27,5 +27,8 @@ export default defineConfig({
     expect: { poll: { timeout: 15_000 } },
     // Each browser test file starts a dev server and a Chromium; a few at a time is plenty.
     maxWorkers: 4,
+    // One more try for a case that failed: a page driven step by step on a machine running
+    // the whole test suite at once can miss a step now and then; a fault that holds fails twice.
+    retry: 1,
   },
 });

@@ -116,6 +116,7 @@ describe('notes', () => {
     await page.click(`.note-row[data-id="${id}"]`);
     await page.waitForSelector('dialog[open] .note-dialog');
     expect(await page.textContent('#panel-title')).toBe('Edit Note');
+    await expect.poll(() => page.inputValue('.note-dialog input[type=text]')).toBe('Shopping list');
     await page.fill('.note-dialog input[type=text]', 'Groceries');
     await page.fill('.note-dialog textarea', 'milk');
     await page.click('.note-dialog button.save');
