@@ -15,7 +15,7 @@ import {
   type Workspace,
 } from '../model';
 import { isObject, type JsonObject } from '../model/values';
-import type { EditorFields } from '../views/state';
+import { editorFieldsOf, type EditorFields } from '../views/state';
 
 export interface Proposal {
   tool: string;
@@ -120,20 +120,5 @@ export function readProposal(proposal: Proposal, workspace: Workspace, snapshot:
 export function editorFromProposal(read: ReadProposal, workspace: Workspace): EditorFields {
   const item = withWhen(read.plan, referenceZone(workspace));
   const stored = read.id === '' ? undefined : entryOf(workspace, read.id)?.value;
-  return {
-    id: read.id,
-    snapshot: stored === undefined ? '' : JSON.stringify(stored),
-    title: item.title,
-    group: item.group,
-    allDay: item.day !== null,
-    date: item.day ?? item.when ?? '',
-    done: item.done,
-    isTask: item.kind === 'todo',
-    recurrence: item.recurrence,
-    listId: item.listId,
-    remindersOn: item.reminders !== null,
-    remindersText: item.reminders === null ? '' : item.reminders.join(', '),
-    subtasks: item.subtasks.map((subtask) => ({ ...subtask })),
-    newSubtask: '',
-  };
+  return editorFieldsOf(item, read.id, stored === undefined ? '' : JSON.stringify(stored));
 }

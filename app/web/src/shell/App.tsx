@@ -243,6 +243,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
 
   const commitWorkspace = useCallback((mutate: (draft: Workspace) => boolean | void) => chain.commit(mutate), [chain]);
 
+  // Recomputed only when the workspace or the run changes: it measures every pending record,
+  // and the main component renders on every keystroke of its editors.
+  const sync = useMemo(() => syncStatus(workspace, runStatus), [workspace, runStatus]);
+
   const services: ShellServices = {
     boot,
     workspace,
@@ -256,7 +260,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
       invoke('request', { owner: bootRef.current.owner, action, body, ...(progress ? { progress } : {}) }),
     commitWorkspace,
     workspaceNow: () => chain.state().workspace,
-    sync: syncStatus(workspace, runStatus),
+    sync,
     saveChainTail: () => chain.tail(),
     runBusy,
     openPanel,

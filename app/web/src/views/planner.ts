@@ -22,7 +22,7 @@ import {
 import type { ShellServices, TabKey } from '../shell/services';
 import { dateKey, noonOf } from './dates';
 import type { Grab } from './snapping';
-import { blankEditor, type PlannerStateValue } from './state';
+import { blankEditor, editorFieldsOf, type PlannerStateValue } from './state';
 
 export interface Meter {
   celebrate(rect: DOMRect): void;
@@ -84,23 +84,7 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
     if (!entry || !isEventOrTodo(entry.value)) return;
     shell.endEditorTracking();
     const item = withWhen(entry.value, referenceZone(workspace));
-    const allDay = item.day !== null;
-    state.setEditor({
-      id: row.id,
-      snapshot: JSON.stringify(entry.value),
-      title: item.title,
-      group: item.group,
-      isTask: item.kind === 'todo',
-      done: item.done,
-      allDay,
-      date: allDay ? item.day! : (item.when ?? ''),
-      recurrence: item.recurrence,
-      listId: item.listId,
-      remindersOn: item.reminders !== null,
-      remindersText: item.reminders === null ? '' : item.reminders.join(', '),
-      subtasks: item.subtasks.map((subtask) => ({ ...subtask })),
-      newSubtask: '',
-    });
+    state.setEditor(editorFieldsOf(item, row.id, JSON.stringify(entry.value)));
     shell.openPanel('edit');
   };
 

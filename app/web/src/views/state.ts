@@ -3,7 +3,7 @@
 // editor's fields and the search query. `usePlannerState` is called once, by the main
 // component; screens read it through `usePlanner`.
 import { useRef, useState } from 'preact/hooks';
-import type { DragSnapshot, Group, ItemForm, Placement } from '../model';
+import type { DragSnapshot, Group, ItemForm, Placement, ViewItem } from '../model';
 import type { BoardMode } from './lanes';
 import type { Grab } from './snapping';
 
@@ -18,6 +18,26 @@ export interface PlannerDrag extends DragSnapshot {
 export interface TaskDropTarget {
   id: string;
   placement: Placement;
+}
+
+// The editor's fields for an existing item (or a proposed one), as the form shows them.
+export function editorFieldsOf(item: ViewItem, id: string, snapshot: string): EditorFields {
+  return {
+    id,
+    snapshot,
+    title: item.title,
+    group: item.group,
+    isTask: item.kind === 'todo',
+    done: item.done,
+    allDay: item.day !== null,
+    date: item.day ?? item.when ?? '',
+    recurrence: item.recurrence,
+    listId: item.listId,
+    remindersOn: item.reminders !== null,
+    remindersText: item.reminders === null ? '' : item.reminders.join(', '),
+    subtasks: item.subtasks.map((subtask) => ({ ...subtask })),
+    newSubtask: '',
+  };
 }
 
 export function blankEditor(): EditorFields {
