@@ -139,7 +139,7 @@ class GtkShell final : public Shell, public AppHandle {
       GtkWidget* heading = gtk_label_new(nullptr);
       gtk_label_set_markup(GTK_LABEL(heading), "<span size=\"x-large\" weight=\"bold\">Mirabont stopped drawing its window</span>");
       GtkWidget* body = gtk_label_new(
-          "The part of Mirabont that draws the planner ended twice in a row, so it was not started again.\n"
+          "The part of Mirabont that draws the planner stopped again just after it was restarted.\n"
           "Everything you saved is kept. Reload to try again, or quit Mirabont and open it again.");
       gtk_label_set_justify(GTK_LABEL(body), GTK_JUSTIFY_CENTER);
       gtk_label_set_line_wrap(GTK_LABEL(body), TRUE);

@@ -99,13 +99,73 @@ page_shown() {
   [[ -z $PAGE_PROBLEM ]]
 }
 
-# Takes screenshots of WINDOW into FILE until it shows the page (page_shown) or the paint
-# deadline passes; fails with what is missing.
+# The main column below the scene band, where the views are drawn (WxH+X+Y).
+body_region() { if [[ ${1:-ltr} == rtl ]]; then echo 1080x650+0+210; else echo 1080x650+240+210; fi; }
+
+# Pixels of the main column below the band that differ between two screenshots.
+body_difference() {
+  local count
+  count=$(compare -metric AE -fuzz 3% -extract "$(body_region "${3:-ltr}")" "$1" "$2" null: 2>&1 || true)
+  [[ $count =~ ^[0-9]+$ ]] && echo "$count" || echo 999999999
+}
+
+# Takes screenshots of WINDOW into FILE until it shows the page (page_shown), its views stand
+# still between two pictures (fonts and pictures in, no transition running) and, given
+# PREVIOUS, they differ from that picture; fails after the paint deadline with what is missing.
 wait_for_page() {
-  local window=$1 file=$2 direction=${3:-ltr} deadline=$((SECONDS + PAINT_DEADLINE))
+  local window=$1 file=$2 direction=${3:-ltr} previous=${4:-} deadline=$((SECONDS + PAINT_DEADLINE))
+  local poll="$file.poll.png" last="$file.last.png"
+  rm -f "$last"
   while ((SECONDS < deadline)); do
-    if import -window "$window" "$file" 2>/dev/null && page_shown "$file" "$direction"; then return 0; fi
+    if import -window "$window" "$poll" 2>/dev/null; then
+      if ! page_shown "$poll" "$direction"; then :
+      elif [[ -n $previous ]] && (($(body_difference "$poll" "$previous" "$direction") < 10000)); then
+        PAGE_PROBLEM="the view did not change"
+      elif [[ ! -e $last ]] || (($(body_difference "$poll" "$last" "$direction") >= 50)); then
+        PAGE_PROBLEM="the view was still changing"
+      else
+        mv "$poll" "$file"; rm -f "$last"; return 0
+      fi
+      mv "$poll" "$last"
+    fi
     sleep 0.5
   done
+  [[ -e $last ]] && mv "$last" "$file"
   fail "the window did not show the page within ${PAINT_DEADLINE} s: ${PAGE_PROBLEM:-no screenshot} (last picture: $file)"
+}
+
+# A workspace as the page stores it: records keyed by id, each with its base and value.
+workspace() {
+  node -e '
+    const [lang] = process.argv.slice(1);
+    const today = new Date(); today.setUTCHours(0, 0, 0, 0);
+    const at = (days, hour) => today.getTime() + days * 864e5 + hour * 36e5;
+    const id = (n) => `00000000-0000-4000-8000-${String(n + 1000).padStart(12, "0")}`;
+    const item = (kind, title, when, group, done = false) => ({
+      kind, title, at: when, hasTime: when !== null, day: null, done, group, recurrence: "none",
+      createdAt: at(-3, 9), reminders: null, subtasks: [], manualOrder: null, calendarOrder: null, listId: null,
+    });
+    const records = [
+      item("event", "Design review", at(0, 10), "work"),
+      item("event", "Lunch with Ana", at(1, 12), "personal"),
+      item("event", "Physio", at(-1, 15), "health"),
+      item("event", "Course: Korean", at(2, 18), "study"),
+      item("todo", "Send the invoice", at(0, 9), "work"),
+      item("todo", "Book flights", null, "personal"),
+      item("todo", "Renew passport", null, "personal", true),
+    ];
+    const plans = {};
+    records.forEach((value, n) => (plans[id(n + 1)] = { rev: 0, base: null, value, pending: id(100 + n) }));
+    plans["00000000-0000-4000-8000-000000000001"] = { rev: 0, base: null, value: { kind: "settings", uiLanguage: lang }, pending: id(99) };
+    process.stdout.write(JSON.stringify({ plans, cursor: 0, enabled: false, notes: [], flight: [], schema: 2 }));
+  ' "$1"
+}
+
+# Stores that workspace in LANGUAGE under the XDG data home DATA through the bridge console
+# of BUILD, as the page saves it.
+seed_workspace() {
+  local build=$1 data=$2 lang=$3 out
+  out=$(printf '{"id":1,"cmd":"save","args":{"owner":"local","version":0,"data":%s}}\n' "$(workspace "$lang")" |
+    "$build/bridge-console" --data-dir "$data/com.mirabont.desktop")
+  grep -q '"ok":1' <<<"$out" || fail "could not seed the store: $out"
 }
