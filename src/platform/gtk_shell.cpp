@@ -4,7 +4,6 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -137,7 +136,8 @@ class GtkShell final : public Shell, public AppHandle {
       gtk_widget_set_halign(lost_box_, GTK_ALIGN_CENTER);
       gtk_widget_set_valign(lost_box_, GTK_ALIGN_CENTER);
       GtkWidget* heading = gtk_label_new(nullptr);
-      gtk_label_set_markup(GTK_LABEL(heading), "<span size=\"x-large\" weight=\"bold\">Mirabont stopped drawing its window</span>");
+      gtk_label_set_markup(GTK_LABEL(heading),
+                           "<span size=\"x-large\" weight=\"bold\">Mirabont stopped drawing its window</span>");
       GtkWidget* body = gtk_label_new(
           "The part of Mirabont that draws the planner stopped again just after it was restarted.\n"
           "Everything you saved is kept. Reload to try again, or quit Mirabont and open it again.");
