@@ -16,7 +16,6 @@ import { usePlanner } from './planner';
 import type { Grab } from './snapping';
 import type { PlannerDrag } from './state';
 import { WeekView } from './WeekView';
-import './views.css';
 
 export interface BoardProps {
   locale: LanguageCode;
@@ -113,7 +112,7 @@ export function Board(props: BoardProps) {
             <List aria-hidden="true" />
           </button>
         </div>
-        <button type="button" class="primary add" onClick={() => props.add(selected, '10:00')}>
+        <button type="button" class="primary add" title={t('New event')} onClick={() => props.add(selected, '10:00')}>
           <Plus aria-hidden="true" />
           <span>{t('New event')}</span>
         </button>
