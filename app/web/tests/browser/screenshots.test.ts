@@ -1,6 +1,8 @@
-// Screenshots of the week, month and task views in English and Arabic at the two window sizes
-// the planner is laid out for, written to build/screenshots for review. Each view must fit
-// the window: nothing reaches past its right or left edge.
+// Screenshots of every screen and of the editor and search panels in English, Korean and
+// Arabic at the two window sizes the planner is laid out for, written to build/screenshots
+// for review. Each must fit the window: nothing reaches past its edges, the sidebar needs no
+// scrolling, nothing in the header band is cut off, each toolbar stays on one row and an open
+// dialog stands inside the window.
 import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -47,35 +49,74 @@ const sizes = [
 
 describe('screenshots', () => {
   mkdirSync(OUT, { recursive: true });
-  for (const language of ['en', 'ar']) {
+  for (const language of ['en', 'ko', 'ar']) {
     for (const size of sizes) {
-      it(`week, month and tasks in ${language} at ${size.width} x ${size.height}`, async () => {
-        const run = await openPage(sample(language).handler, size);
+      it(`every screen in ${language} at ${size.width} x ${size.height}`, async () => {
+        const run = await openPage(sample(language).handler, size, { reducedMotion: 'reduce' });
         const { page } = run;
         await page.waitForFunction((lang) => document.documentElement.lang === lang, language);
         const fits = () =>
           page.evaluate(() => {
             const width = document.documentElement.clientWidth;
-            const outside = [...document.querySelectorAll<HTMLElement>('main .toolbar > *, .week-head > *, .month-board > *, .task-row, aside > *')]
-              .filter((element) => {
-                const box = element.getBoundingClientRect();
-                return box.width > 0 && (box.left < -1 || box.right > width + 1);
+            const height = document.documentElement.clientHeight;
+            const name = (element: Element) => element.className || element.tagName;
+            const box = (element: Element) => element.getBoundingClientRect();
+            const outside = [...document.querySelectorAll('main .toolbar > *, .week-head > *, .month-board > *, .task-row, aside > *, dialog[open] *')]
+              .filter((element) => box(element).width > 0 && (box(element).left < -1 || box(element).right > width + 1))
+              .map(name);
+            const aside = document.querySelector('aside')!;
+            const vista = box(document.querySelector('.vista')!);
+            const cut = [...document.querySelectorAll('.vista > :not(.scene), .greeting > *')]
+              .filter((element) => box(element).top < vista.top - 1 || box(element).bottom > vista.bottom + 1)
+              .map(name);
+            const wrapped = [...document.querySelectorAll('main .toolbar')]
+              .filter((toolbar) => {
+                const middles = [...toolbar.children].map((child) => box(child).top + box(child).height / 2);
+                return Math.max(...middles) - Math.min(...middles) > 4;
               })
-              .map((element) => element.className || element.tagName);
-            return { outside, scrolls: document.documentElement.scrollWidth > width };
+              .map(name);
+            const dialog = document.querySelector('dialog[open]');
+            return {
+              outside,
+              scrolls: document.documentElement.scrollWidth > width,
+              sidebarScrolls: aside.scrollHeight > aside.clientHeight + 1,
+              cut,
+              wrapped,
+              dialogOutside: !!dialog && (box(dialog).top < 0 || box(dialog).bottom > height),
+            };
           });
         const shoot = async (view: string) => {
           await page.screenshot({ path: `${OUT}${view}-${language}-${size.width}x${size.height}.png` });
-          expect(await fits(), view).toEqual({ outside: [], scrolls: false });
+          expect(await fits(), view).toEqual({ outside: [], scrolls: false, sidebarScrolls: false, cut: [], wrapped: [], dialogOutside: false });
         };
         await page.waitForSelector('.week .event');
         await shoot('week');
+        await page.click('.segments button:nth-child(1)');
+        await shoot('day');
         await page.click('.segments button:nth-child(3)');
         await page.waitForSelector('.month-board .strip');
         await shoot('month');
+        await page.click('.segments button:nth-child(4)');
+        await page.waitForSelector('.agenda');
+        await shoot('list');
+        await page.keyboard.press('n');
+        await page.waitForSelector('dialog[open] .plan-editor');
+        await shoot('editor');
+        await page.keyboard.press('Escape');
         await page.click('nav button:nth-child(2)');
         await page.waitForSelector('.task-row');
         await shoot('tasks');
+        await page.click('.task-row .row-main');
+        await page.waitForSelector('dialog[open] .subtask-add');
+        await shoot('task-editor');
+        await page.keyboard.press('Escape');
+        await page.click('aside .search');
+        await page.waitForSelector('dialog[open] .search-panel');
+        await shoot('search');
+        await page.keyboard.press('Escape');
+        await page.click('nav button:nth-child(3)');
+        await page.waitForSelector('.notes .empty');
+        await shoot('notes');
         await run.close();
       });
     }
