@@ -9,8 +9,6 @@
 #include "backend/logout.h"
 #include "backend/uploads.h"
 #include "codecs/uuid_text.h"
-#include "commands/args.h"
-#include "commands/commands.h"
 
 namespace mirabont {
 namespace {
@@ -162,21 +160,6 @@ RequestOutcome run_request(const CommandContext& context, RequestInput input) {
   if (action->kind == ActionKind::email_login || action->kind == ActionKind::browser_login)
     return finish_sign_in(state, answer);
   return {std::move(answer), ""};
-}
-
-void command_request(const CommandContext& context, platform::BridgeCall& call) {
-  Args args(call);
-  auto action = args.text("action");
-  if (!action) return;
-  auto owner = args.text("owner");
-  if (!owner) return;
-  auto body = args.value("body");
-  if (!body) return;
-  auto progress = args.optional_text("progress");
-  if (!progress) return;
-  auto outcome = run_request(context, {std::move(*action), std::move(*owner), std::move(*body), std::move(*progress)});
-  if (outcome.value) call.answer->resolve(*outcome.value);
-  else call.answer->reject(outcome.error);
 }
 
 }  // namespace mirabont

@@ -1,9 +1,13 @@
 #pragma once
-// `request`: the one command through which the page reaches the backend. It checks the
-// page's account against the session, maps the action to its request (see
-// backend_actions.h), sends it with the session's bearer token and answers the backend's
-// JSON or an error code. The sign-in actions also replace the session, "logout" clears it.
-// The browser sign-in runs as a blocking task of its own while this task waits for it.
+// src/backend: the backend bridge: the action table, `request`, uploads with progress,
+// logout, usage reporting, the session record and the keychain entry.
+//
+// `request`: the one command through which the page reaches the backend (its body is in
+// commands/account_commands.cpp). It checks the page's account against the session, maps the
+// action to its request (see backend_actions.h), sends it with the session's bearer token and
+// answers the backend's JSON or an error code. The sign-in actions also replace the session,
+// "logout" clears it. The browser sign-in runs as a blocking task of its own while this task
+// waits for it.
 #include <optional>
 #include <string>
 

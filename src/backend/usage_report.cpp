@@ -1,8 +1,6 @@
 #include "backend/usage_report.h"
 
 #include "codecs/uuid_text.h"
-#include "commands/args.h"
-#include "commands/commands.h"
 #include "config/context.h"
 
 namespace mirabont {
@@ -33,17 +31,8 @@ bool usage_batch_done(long status) {
   return status >= 400 && status <= 499 && status != 408 && status != 429;
 }
 
-void command_report_usage(const CommandContext& context, platform::BridgeCall& call) {
-  Args args(call);
-  auto value = args.value("batch");
-  if (!value) return;
-  auto read = read_usage_batch(*value);
-  if (auto* refusal = std::get_if<std::string>(&read))
-    return call.answer->reject(platform::invalid_argument_rejection(call.name, "batch") + ": " + *refusal);
-  const auto& batch = std::get<UsageBatch>(read);
-
-  AppState& state = context.records.state;
-  if (state.smoke || skip_usage_batch(batch)) return call.answer->resolve(true);
+UsageOutcome send_usage_batch(AppState& state, const UsageBatch& batch) {
+  if (state.smoke || skip_usage_batch(batch)) return {true, ""};
 
   static const std::string build = config::build_context().identity.version_text;
   platform::HttpRequest request;
@@ -54,8 +43,8 @@ void command_report_usage(const CommandContext& context, platform::BridgeCall& c
   request.deadline = state.timings.usage_deadline;
   request.on_head = [](const platform::HttpResponse&) { return false; };  // only the status counts
   auto result = state.client->perform(request);
-  if (!result.ok()) return call.answer->reject("usage_unavailable");
-  call.answer->resolve(usage_batch_done(result.response->status));
+  if (!result.ok()) return {false, "usage_unavailable"};
+  return {usage_batch_done(result.response->status), ""};
 }
 
 }  // namespace mirabont

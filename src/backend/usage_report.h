@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backend/usage_batch.h"
+#include "main/app_state.h"
 
 namespace mirabont {
 
@@ -18,5 +19,13 @@ std::string usage_body(const UsageBatch& batch, const std::string& build);
 
 // Whether the page may forget a batch answered with this status.
 bool usage_batch_done(long status);
+
+struct UsageOutcome {
+  bool done;          // the answer for the page
+  std::string error;  // "usage_unavailable" when the endpoint gave no answer
+};
+
+// Sends one checked batch to the usage endpoint (or skips it, see above).
+UsageOutcome send_usage_batch(AppState& state, const UsageBatch& batch);
 
 }  // namespace mirabont

@@ -1,4 +1,7 @@
 #pragma once
+// src/codecs: strict text codecs shared by the commands and the backend bridge: this JSON
+// reader, standard base64 (base64_strict.h) and UUID text (uuid_text.h).
+//
 // A JSON reader for records that must be unambiguous: like the general reader (one value,
 // nothing but whitespace around it), but an object that names a member twice, at any depth,
 // or a leading byte-order mark, makes the text unreadable. The general reader would keep one

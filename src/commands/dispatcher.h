@@ -1,4 +1,7 @@
 #pragma once
+// src/commands: the command surface: this dispatcher's table, argument decoding (args.h)
+// and the command bodies, one file per family (commands.h says which).
+//
 // The bridge's command handler: picks a command by its exact name and hands it the call.
 // Main-thread commands run within the call; task commands start on the worker pool and
 // decode their own arguments there.

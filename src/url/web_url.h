@@ -1,4 +1,7 @@
 #pragma once
+// src/url: the URL parser (this file), with its parts: code points, Punycode and domain to
+// ASCII.
+//
 // A parser for absolute web links by the WHATWG URL Standard, as far as the http and https
 // schemes need it: input clean-up (C0/space trimming, tab and newline removal), credentials,
 // the host parser (IPv4 in every number form, IPv6 with compression, forbidden code points,
