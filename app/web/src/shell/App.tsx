@@ -153,14 +153,6 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     },
   });
 
-  useShortcuts({
-    isPanelOpen: panel.isOpen,
-    search: () => panel.openPanel('search'),
-    newItem: () => planner.openNewItem(board.selected, '10:00'),
-  });
-
-  useEffect(() => track('screen_view', tab), [tab, track]);
-
   // The sync run comes after the busy action: the engine starts nothing while busy.
   const chooseLanguage = async (choice: string) => {
     await busy.runBusy(async () => {
@@ -205,6 +197,14 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const rows = useMemo(() => itemRows(workspace), [workspace]);
   const visible = useMemo(() => visibleRows(rows, board.hidden), [rows, board.hidden]);
   const planner = createPlanner({ shell: services, state: board, tab, setTab, zonedNow: zoned, meter: meterRef, rows, visible });
+
+  useShortcuts({
+    isPanelOpen: panel.isOpen,
+    search: () => panel.openPanel('search'),
+    newItem: () => planner.openNewItem(board.selected, '10:00'),
+  });
+
+  useEffect(() => track('screen_view', tab), [tab, track]);
 
   const screen =
     tab === 'calendar' ? (
