@@ -1,21 +1,24 @@
 // Screenshots of every screen and of the editor and search panels in English, Korean and
 // Arabic at the two window sizes the planner is laid out for, written to build/screenshots
-// for review. Each must fit the window: nothing reaches past its edges, the sidebar needs no
-// scrolling, nothing in the header band is cut off, each toolbar stays on one row and an open
-// dialog stands inside the window.
+// for review. Each must fit the window (nothing reaches past its edges, the sidebar needs no
+// scrolling, nothing in the header band is cut off, each toolbar stays on one row, an open
+// dialog stands inside the window) and draw the board right (`layoutProblems`).
 import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Item, PlanEntry } from '../../src/model';
 import { A, B, C, D, item, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness } from './harness';
+import { layoutProblems } from './layout-problems';
 
 beforeAll(startHarness, 60_000);
 afterAll(stopHarness);
 
 const OUT = fileURLToPath(new URL('../../../../build/screenshots/', import.meta.url));
 const DAY = 86_400_000;
-const today = new Date().toISOString().slice(0, 10);
+// A Tuesday, so that the days before and after it stand in the same week; the clock shows NOW.
+const today = '2026-01-06';
+const NOW = '09:40';
 const at = (days: number, time: string) => Date.parse(`${today}T${time}:00Z`) + days * DAY;
 const entry = (value: Item): PlanEntry => ({ rev: 1, base: value, value });
 const E = 'eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee';
@@ -52,42 +55,12 @@ describe('screenshots', () => {
   for (const language of ['en', 'ko', 'ar']) {
     for (const size of sizes) {
       it(`every screen in ${language} at ${size.width} x ${size.height}`, async () => {
-        const run = await openPage(sample(language).handler, size, { reducedMotion: 'reduce' });
+        const run = await openPage(sample(language).handler, size, { reducedMotion: 'reduce', clock: `${today}T${NOW}:00Z` });
         const { page } = run;
         await page.waitForFunction((lang) => document.documentElement.lang === lang, language);
-        const fits = () =>
-          page.evaluate(() => {
-            const width = document.documentElement.clientWidth;
-            const height = document.documentElement.clientHeight;
-            const name = (element: Element) => element.className || element.tagName;
-            const box = (element: Element) => element.getBoundingClientRect();
-            const outside = [...document.querySelectorAll('main .toolbar > *, .week-head > *, .month-board > *, .task-row, aside > *, dialog[open] *')]
-              .filter((element) => box(element).width > 0 && (box(element).left < -1 || box(element).right > width + 1))
-              .map(name);
-            const aside = document.querySelector('aside')!;
-            const vista = box(document.querySelector('.vista')!);
-            const cut = [...document.querySelectorAll('.vista > :not(.scene), .greeting > *')]
-              .filter((element) => box(element).top < vista.top - 1 || box(element).bottom > vista.bottom + 1)
-              .map(name);
-            const wrapped = [...document.querySelectorAll('main .toolbar')]
-              .filter((toolbar) => {
-                const middles = [...toolbar.children].map((child) => box(child).top + box(child).height / 2);
-                return Math.max(...middles) - Math.min(...middles) > 4;
-              })
-              .map(name);
-            const dialog = document.querySelector('dialog[open]');
-            return {
-              outside,
-              scrolls: document.documentElement.scrollWidth > width,
-              sidebarScrolls: aside.scrollHeight > aside.clientHeight + 1,
-              cut,
-              wrapped,
-              dialogOutside: !!dialog && (box(dialog).top < 0 || box(dialog).bottom > height),
-            };
-          });
         const shoot = async (view: string) => {
           await page.screenshot({ path: `${OUT}${view}-${language}-${size.width}x${size.height}.png` });
-          expect(await fits(), view).toEqual({ outside: [], scrolls: false, sidebarScrolls: false, cut: [], wrapped: [], dialogOutside: false });
+          expect(await page.evaluate(layoutProblems, { today, now: NOW }), view).toEqual([]);
         };
         await page.waitForSelector('.week .event');
         await shoot('week');

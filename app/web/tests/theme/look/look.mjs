@@ -95,70 +95,8 @@ const shots = [
   { name: 'forced-1320', lang: 'en', time: '21:10', size: [1320, 860], forced: true },
 ];
 
-// Runs in the page: the checks of the layout, as a list of problems.
-function layoutProblems({ today, now }) {
-  const problems = [];
-  const box = (element) => element.getBoundingClientRect();
-  const width = document.documentElement.clientWidth;
-  const height = document.documentElement.clientHeight;
-  const name = (element) => `${element.tagName.toLowerCase()}.${[...element.classList].join('.')}`;
-  const shown = (element) => box(element).width > 0 && box(element).height > 0;
-  const hours = (text) => {
-    const match = /^(\d\d):(\d\d)/.exec(text);
-    return match ? Number(match[1]) + Number(match[2]) / 60 : null;
-  };
-  const near = (a, b) => Math.abs(a - b) <= 1.5;
-
-  for (const element of document.querySelectorAll('aside *, main .toolbar *, .vista *, .week-head *, .month-board > *, .task-row, dialog[open] *')) {
-    if (!shown(element) || element.closest('.scene')) continue;
-    const b = box(element);
-    if (b.left < -1 || b.right > width + 1) problems.push(`${name(element)} reaches outside the window`);
-  }
-  if (document.documentElement.scrollWidth > width) problems.push('the page scrolls sideways');
-  const aside = document.querySelector('aside');
-  if (aside && aside.scrollHeight > aside.clientHeight + 1) problems.push('the sidebar needs scrolling');
-  const vista = document.querySelector('.vista');
-  for (const part of vista ? vista.querySelectorAll(':scope > :not(.scene), .greeting > *') : []) {
-    const b = box(part);
-    if (b.top < box(vista).top - 1 || b.bottom > box(vista).bottom + 1) problems.push(`${name(part)} is cut off by the band`);
-  }
-  for (const toolbar of document.querySelectorAll('main .toolbar')) {
-    const tops = [...toolbar.children].filter(shown).map((child) => box(child).top + box(child).height / 2);
-    if (Math.max(...tops) - Math.min(...tops) > 4) problems.push(`the toolbar ${name(toolbar)} wraps`);
-  }
-  const dialog = document.querySelector('dialog[open]');
-  if (dialog && (box(dialog).top < 0 || box(dialog).bottom > height)) problems.push('the dialog does not fit the window');
-
-  const firstHour = document.querySelector('.week .hour');
-  const hour = firstHour ? box(firstHour).height : 0;
-  for (const column of document.querySelectorAll('.week .day')) {
-    const c = box(column);
-    const blocks = [...column.querySelectorAll('.event')].map((element) => ({ element, b: box(element), at: hours(element.title) }));
-    for (const { element, b, at } of blocks) {
-      if (at !== null && !near(b.top, c.top + Math.min(at, 23.82) * hour)) problems.push(`the block "${element.title}" is not at its time`);
-      if (b.left < c.left - 1 || b.right > c.right + 1) problems.push(`the block "${element.title}" leaves its column`);
-    }
-    blocks.sort((x, y) => x.b.top - y.b.top);
-    for (let i = 1; i < blocks.length; i++) {
-      const [earlier, later] = [blocks[i - 1], blocks[i]];
-      if (later.b.top - earlier.b.top >= hour - 1) continue;
-      if (!(earlier.b.right <= later.b.left + 1)) problems.push(`"${earlier.element.title}" and "${later.element.title}" do not stand side by side from the left`);
-    }
-    const line = column.querySelector('.now');
-    if (line && column.getAttribute('aria-label') !== today) problems.push(`a now line in the column of ${column.getAttribute('aria-label')}`);
-    if (line && !near(box(line).top, c.top + hours(now) * hour)) problems.push(`the now line is not at ${now}`);
-  }
-  if (document.querySelector('.week') && !document.querySelector(`.week .day[aria-label="${today}"] .now`)) problems.push('no now line today');
-
-  const rtl = document.documentElement.dir === 'rtl';
-  for (const strip of document.querySelectorAll('.month-board .strip')) {
-    const time = box(strip.querySelector('.time'));
-    const title = box(strip.querySelector('.strip-title'));
-    const gap = rtl ? time.left - title.right : title.left - time.right;
-    if (gap < 2) problems.push(`the strip "${strip.title}" runs its time into its title`);
-  }
-  return problems;
-}
+// The checks of the layout, shared with the page tests; they run inside the page.
+const { layoutProblems } = await server.ssrLoadModule('/tests/browser/layout-problems.ts');
 
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
