@@ -167,7 +167,7 @@ describe('the item editor', () => {
     const run = await openPage(storeWith({}).handler);
     const { page } = run;
     await ready(page);
-    await page.keyboard.press('n');
+    await page.click('.board .add');
     await page.waitForSelector('dialog[open] .groups button');
     const chips = await page.$$eval('dialog[open] .groups button', (buttons) =>
       buttons.map((button) => {
@@ -201,7 +201,7 @@ describe('the item editor', () => {
 describe('panels', () => {
   // Each way into a panel; every control must keep clear of the dialog's edges.
   const panels: [string, (page: Page) => Promise<unknown>][] = [
-    ['edit', (page) => page.keyboard.press('n')],
+    ['edit', (page) => page.click('.board .add')],
     ['search', (page) => page.click('aside .search')],
     ['remove', async (page) => {
       await page.click('.week .event');

@@ -72,7 +72,7 @@ describe('screenshots', () => {
         await page.click('.segments button:nth-child(4)');
         await page.waitForSelector('.agenda');
         await shoot('list');
-        await page.keyboard.press('n');
+        await page.click('.board .add');
         await page.waitForSelector('dialog[open] .plan-editor');
         await shoot('editor');
         await page.keyboard.press('Escape');

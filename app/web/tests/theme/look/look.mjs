@@ -23,6 +23,8 @@ const web = fileURLToPath(new URL('../../../', import.meta.url));
 const server = await createServer({
   configFile: resolve(web, 'vite.config.ts'),
   root: web,
+  // A cache of its own: the page tests' servers may be preparing theirs at the same time.
+  cacheDir: resolve(web, 'node_modules/.vite-look'),
   server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
   logLevel: 'warn',
 });
@@ -111,6 +113,8 @@ try {
       forcedColors: shot.forced ? 'active' : 'none',
     });
     const page = await context.newPage();
+    // Waits are for hangs only: on a machine running every test at once a first load is slow.
+    page.setDefaultTimeout(120_000);
     const problems = [];
     page.on('pageerror', (e) => problems.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
