@@ -13,6 +13,15 @@ start_display() {
   trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 }
 
+# The start of a window script: a private display, a work folder, and a trap that ends the
+# program whose PID the script keeps in `app` (if any), the display and the folder.
+start_window_script() {
+  start_display
+  work=$(mktemp -d)
+  app=""
+  trap '[[ -n $app ]] && stop_tree "$app"; kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
 # Runs a command on its own session bus so that no daemon outlives it.
 with_bus() { dbus-run-session -- "$@"; }
 

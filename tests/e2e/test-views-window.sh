@@ -7,10 +7,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
-start_display
-work=$(mktemp -d)
-app=""
-trap '[[ -n $app ]] && stop_tree "$app"; kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+start_window_script
 mkdir -p "$build/screenshots"
 
 shoot() {  # language: start the window on a stored workspace, take the three views

@@ -8,10 +8,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
-start_display
-work=$(mktemp -d)
-app=""
-trap '[[ -n $app ]] && stop_tree "$app"; kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+start_window_script
 shots="$build/screenshots/recovery"
 mkdir -p "$build/screenshots"
 export XDG_DATA_HOME="$work/data"

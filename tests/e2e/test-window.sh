@@ -8,10 +8,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
-start_display
-work=$(mktemp -d)
-app=""
-trap '[[ -n $app ]] && stop_tree "$app"; kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+start_window_script
 notice="WebKit's DMA-BUF renderer is off (WEBKIT_DISABLE_DMABUF_RENDERER=1)"
 # Without a render node the program must take the fallback; with one, the choice depends on
 # the GL renderer, which the unit tests cover.
@@ -53,7 +50,7 @@ app=$!
 window=$(find_window Mirabont) || fail "no window with the user's rendering value"
 web=$(wait_for_descendant "$app" WebKitWebProces) || fail "no web process with the user's rendering value"
 tr '\0' '\n' <"/proc/$web/environ" | grep -qx 'WEBKIT_DISABLE_DMABUF_RENDERER=0' || fail "the user's value was replaced"
-! grep -q "DMA-BUF" "$work/user.err" || fail "a fallback was announced over the user's value: $(cat "$work/user.err")"
+! grep -q "^Mirabont: " "$work/user.err" || fail "a fallback was announced over the user's value: $(cat "$work/user.err")"
 stop_tree "$app"; app=""
 
 # A store that is not a database: the window opens, then setup fails with exit code 101.

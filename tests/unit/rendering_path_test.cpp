@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <fstream>
 
@@ -87,7 +91,14 @@ TEST(RenderingPath, FindsOnlyRenderNodesInNameOrderAndTriesEach) {
 // Mesa forced to software rendering stands for a machine whose GPU driver falls back to it.
 TEST(RenderingPath, TheGlProbeNamesMesasSoftwareRendererAsSoftware) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  auto renderer = platform::probe_gl_renderer();
+  std::optional<std::string> renderer;
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's driver keeps a few bytes of its own that it never frees once EGL is done.
+    __lsan::ScopedDisabler mesa_allocations;
+#endif
+    renderer = platform::probe_gl_renderer();
+  }
   unsetenv("LIBGL_ALWAYS_SOFTWARE");
   ASSERT_TRUE(renderer.has_value()) << "no EGL context on the surfaceless platform";
   EXPECT_TRUE(platform::is_software_renderer(*renderer)) << *renderer;
