@@ -43,6 +43,23 @@ export interface Plans {
 export const needsWallet = (kind: PanelKind, noteRecordMode: boolean): boolean =>
   kind === 'voice' || kind === 'phone' || (kind === 'note' && noteRecordMode);
 
+export interface WakeState {
+  busy: boolean;
+  recording: boolean;
+  panelOpen: boolean;
+  panelKind: PanelKind;
+  noteRecordMode: boolean;
+  plansOpen: boolean;
+}
+
+// Whether the window's focus or coming online refreshes the wallet: only while the modal panel
+// is open, on the plans dialog or a panel that needs the balance, and never during an action
+// or a recording.
+export function wakeRefreshesWallet(state: WakeState): boolean {
+  if (state.busy || state.recording || !state.panelOpen) return false;
+  return state.plansOpen || needsWallet(state.panelKind, state.noteRecordMode);
+}
+
 export function usePlans(hooks: PlansHooks): Plans {
   const hooksRef = useRef(hooks);
   hooksRef.current = hooks;
@@ -108,9 +125,15 @@ export function usePlans(hooks: PlansHooks): Plans {
     }, WALLET_TICK_MS);
     const onWake = () => {
       const h = hooksRef.current;
-      if (h.busy() || recording()) return;
-      const panelWants = h.panelOpen() && needsWallet(h.panelKind(), h.noteRecordMode?.() ?? false);
-      if (reasonRef.current !== null || panelWants) refresh();
+      const wake = {
+        busy: h.busy(),
+        recording: recording(),
+        panelOpen: h.panelOpen(),
+        panelKind: h.panelKind(),
+        noteRecordMode: h.noteRecordMode?.() ?? false,
+        plansOpen: reasonRef.current !== null,
+      };
+      if (wakeRefreshesWallet(wake)) refresh();
     };
     window.addEventListener('online', onWake);
     window.addEventListener('focus', onWake);
