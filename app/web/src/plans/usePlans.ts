@@ -32,6 +32,8 @@ export interface Plans {
   openPlans: (reason: PlansReason, refresh?: boolean) => void;
   refreshWallet: () => void;
   resetWallet: () => void;
+  // Closes the dialog without anything further (the account changed).
+  closePlans: () => void;
   updateWallet: (value: unknown) => void;
   warnLowBalance: () => void;
   // Called by the dialog when it closed; true when it closed for sign-in.
@@ -152,6 +154,7 @@ export function usePlans(hooks: PlansHooks): Plans {
     openPlans,
     refreshWallet: () => refreshRef.current(),
     resetWallet: () => store.reset(),
+    closePlans: () => setReason(null),
     updateWallet: (value) => store.update(hooksRef.current.owner(), value),
     warnLowBalance,
     finish: (forSignIn) => {

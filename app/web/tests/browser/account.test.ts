@@ -124,6 +124,23 @@ describe('account panel', () => {
     await run.close();
   });
 
+  it('asks for the new account\'s wallet also when the upgrade save after sign-in is refused', async () => {
+    const service = accountService();
+    const run = await openPage((command, args) => {
+      if (command === 'save' && args.owner === 'acct-7') throw 'write_failed';
+      return service.handler(command, args);
+    });
+    const page = run.page;
+    await page.click('button.sync');
+    await page.fill('.email-step input[type=email]', 'ada@example.test');
+    await page.click('.email-step button[type=submit]');
+    await page.fill('.code-step input', '123456');
+    await page.click('.code-step button.primary');
+    await page.waitForSelector('p.stop[role=alert]');
+    await expect.poll(() => service.requests.filter((r) => r.action === 'wallet').map((r) => r.owner)).toEqual(['acct-7']);
+    await run.close();
+  });
+
   it('a wrong code shows its message and keeps the user signed out', async () => {
     const service = accountService();
     const run = await openPage(service.handler);
