@@ -28,7 +28,7 @@ export function menuSelection(choice: string, resolved: LanguageCode): typeof SY
 // No guard against storage exceptions here, on purpose: the caller decides. A failed read at
 // start leaves the page to the device's languages; a failed write fails the language choice
 // with its message (the settings record is already committed by then).
-export function readStoredChoice(storage: ChoiceStorage): string | null {
+export function readStoredChoice(storage: Pick<Storage, 'getItem'>): string | null {
   return storage.getItem(LANGUAGE_STORAGE_KEY);
 }
 
