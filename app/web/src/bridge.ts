@@ -37,12 +37,14 @@ export function withJsonText<T extends object>(value: T, text: string): T {
 // The same bytes as JSON.stringify({ cmd: command, args }).
 function messageText(command: string, args: Record<string, unknown>): string {
   const textOf = (value: unknown) => (typeof value === 'object' && value !== null && knownTexts.get(value)) || JSON.stringify(value);
-  const members: string[] = [];
+  // Joined with + rather than join(): a large text stays in pieces until the transport
+  // copies it out once.
+  let members = '';
   for (const key of Object.keys(args)) {
     const text = textOf(args[key]);
-    if (text !== undefined) members.push(`${JSON.stringify(key)}:${text}`);
+    if (text !== undefined) members += `${members === '' ? '' : ','}${JSON.stringify(key)}:${text}`;
   }
-  return `{"cmd":${JSON.stringify(command)},"args":{${members.join(',')}}}`;
+  return `{"cmd":${JSON.stringify(command)},"args":{${members}}}`;
 }
 
 // Native commands answer {"ok": value} or {"err": code}; a code rejects as the bare string.

@@ -34,8 +34,12 @@ type Change = (draft: Workspace) => boolean | void;
 // lists first), an own "__proto__" member as JSON.parse makes it, members in no sorted order.
 const odd = () => JSON.parse('{"title":"Odd","kind":"event","10":"ten","2":"two","__proto__":{"x":1},"at":null}');
 
-function start(): Workspace {
+const idOf = (n: number) => `00000000-0000-4000-9000-${String(n).padStart(12, '0')}`;
+
+// Large workspaces are written in runs of entries, reused where nothing in them changed.
+function start(extra = 0): Workspace {
   const workspace = workspaceOf({ [A]: clean(item()), [B]: clean(task()) }, 'Europe/Berlin');
+  for (let n = 0; n < extra; n++) workspace.plans[idOf(n)] = clean(item({ title: `Extra ${n}`, createdAt: n }));
   workspace.plans['42'] = { rev: 1, base: odd(), value: odd() };
   const steps = () => [{ id: 's1', title: 'step', is_done: false }];
   workspace.plans[C] = { rev: 2, base: task({ title: 'Old', subtasks: steps() }), value: task({ title: 'New', subtasks: steps() }), pending: 'p1' };
@@ -66,6 +70,25 @@ const CHANGES: [string, Change][] = [
     d.more = undefined;
     (d.notes as unknown[]).push(undefined, -0);
   }],
+  ['add a record under an integer-like id, which goes first', (d) => void (d.plans['7'] = clean(task({ title: 'Seven' })))],
+  ['delete records across the workspace', (d) => {
+    for (const id of Object.keys(d.plans).filter((_, i) => i % 37 === 3)) delete d.plans[id];
+  }],
+  ['append many records', (d) => {
+    for (let n = 0; n < 300; n++) d.plans[idOf(10_000 + n)] = clean(item({ title: `Appended ${n}` }));
+  }],
+  ['edit the last record', (d) => {
+    const last = Object.keys(d.plans).at(-1)!;
+    d.plans[last] = { ...d.plans[last]!, rev: 99 };
+  }],
+  ['tombstones', (d) => {
+    d.deleted = {};
+    for (let n = 0; n < 400; n++) d.deleted[idOf(20_000 + n)] = n;
+  }],
+  ['one more tombstone and a changed one', (d) => {
+    d.deleted![idOf(20_000 + 200)] = 1000;
+    d.deleted![idOf(30_000)] = 1;
+  }],
   ['stage an attachment', (d) => void ((d.assets ??= {})['f1'] = { id: 'f1', name: 'a.pdf', image: false, data: 'QUJD'.repeat(1000) })],
   ['a refused change (saves nothing)', () => false],
   ['acknowledge the batch', (d) => {
@@ -76,10 +99,13 @@ const CHANGES: [string, Change][] = [
 ];
 
 describe('the text of a commit', () => {
-  it('is the full JSON text of the copy, change after change', async () => {
-    const { chain, sent } = await chainOver(start(), (text) => `{"ok":${(JSON.parse(text).args.version as number) + 1}}`);
+  it.each([
+    ['a small workspace', 0],
+    ['a workspace of 700 records', 700],
+  ])('is the full JSON text of the copy, change after change (%s)', async (_, extra) => {
+    const { chain, sent } = await chainOver(start(extra), (text) => `{"ok":${(JSON.parse(text).args.version as number) + 1}}`);
     // The old way: a deep copy changed in place and the whole message written again.
-    let plain = start();
+    let plain = start(extra);
     let version = 7;
     for (const [name, change] of CHANGES) {
       const copy = structuredClone(plain);
