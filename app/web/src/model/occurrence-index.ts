@@ -21,7 +21,10 @@ interface Entry {
 }
 
 export interface OccurrenceIndex {
-  on(day: string): ItemRow[];
+  // The first `limit` occurrences (all by default).
+  on(day: string, limit?: number): ItemRow[];
+  // How many occur on the day, without copying the repetitions.
+  count(day: string): number;
 }
 
 const before = (a: Entry, b: Entry) => (a.rest < b.rest ? -1 : a.rest > b.rest ? 1 : a.at - b.at);
@@ -63,14 +66,42 @@ export function indexOccurrences(rows: readonly ItemRow[]): OccurrenceIndex {
         break;
     }
   });
-  for (const buckets of [starting, weekly, monthly, yearly]) for (const bucket of buckets.values()) bucket.sort(before);
-  daily.sort(before);
+  // The starts of each list of repeating rows in ascending order, for counting without copies.
+  const starts = new Map<Entry[], string[]>();
+  const order = (list: Entry[]) => {
+    starts.set(list, list.map((entry) => entry.start).sort());
+    list.sort(before);
+  };
+  // How many of the ascending `texts` come before `day`.
+  const countBefore = (texts: string[], day: string) => {
+    let low = 0;
+    let high = texts.length;
+    while (low < high) {
+      const middle = (low + high) >>> 1;
+      if (texts[middle]! < day) low = middle + 1;
+      else high = middle;
+    }
+    return low;
+  };
+  for (const buckets of [weekly, monthly, yearly]) for (const bucket of buckets.values()) order(bucket);
+  for (const bucket of starting.values()) bucket.sort(before);
+  order(daily);
+
+  // The rows starting on the day, then the repeating rows that may occur on it.
+  const listsOf = (day: string): Entry[][] => {
+    const midnight = utcMidnight(day);
+    const lists = [starting.get(day) ?? [], daily, monthly.get(day.slice(8, 10)) ?? [], yearly.get(day.slice(5, 10)) ?? []];
+    if (!Number.isNaN(midnight)) lists.push(weekly.get(weekdayOf(midnight)) ?? []);
+    return lists;
+  };
 
   return {
-    on(day) {
-      const midnight = utcMidnight(day);
-      const lists: Entry[][] = [starting.get(day) ?? [], daily, monthly.get(day.slice(8, 10)) ?? [], yearly.get(day.slice(5, 10)) ?? []];
-      if (!Number.isNaN(midnight)) lists.push(weekly.get(weekdayOf(midnight)) ?? []);
+    count(day) {
+      const [own, ...repeating] = listsOf(day);
+      return repeating.reduce((sum, list) => sum + (list.length === 0 ? 0 : countBefore(starts.get(list)!, day)), own!.length);
+    },
+    on(day, limit = Infinity) {
+      const lists = listsOf(day);
       // Every list is in (rest, at) order: merged, they give the day in that order.
       const heads = lists.map(() => 0);
       const found: ItemRow[] = [];
@@ -84,7 +115,7 @@ export function indexOccurrences(rows: readonly ItemRow[]): OccurrenceIndex {
           heads[i] = head;
           if (head < list.length && (pick < 0 || before(list[head]!, lists[pick]![heads[pick]!]!) < 0)) pick = i;
         }
-        if (pick < 0) return found;
+        if (pick < 0 || found.length >= limit) return found;
         const { row, rest } = lists[pick]![heads[pick]!]!;
         heads[pick] = heads[pick]! + 1;
         found.push(pick === 0 ? row : { ...row, item: { ...row.item, when: day + rest } });

@@ -7,6 +7,9 @@ import type { BoardDrop, useBoardDrop } from './boardDrop';
 import { dateKey } from './dates';
 import { timeLabel } from './groups';
 
+// Occurrences shown as strips in a cell; a "+N" button stands for the rest.
+export const MONTH_STRIPS = 2;
+
 export function MonthView(props: {
   board: BoardProps;
   days: ShownDay[];
@@ -26,7 +29,7 @@ export function MonthView(props: {
           {name}
         </div>
       ))}
-      {days.map(({ date, key, items }) => {
+      {days.map(({ date, key, items, count }) => {
         const classes = ['cell', date.getMonth() !== month && 'muted', key === selectedKey && 'selected', drop?.day === key && 'drop-date'];
         return (
           <div key={key} role="group" class={classes.filter(Boolean).join(' ')} {...handlers(key, false)}>
@@ -41,7 +44,7 @@ export function MonthView(props: {
             >
               {date.getDate()}
             </button>
-            {items.slice(0, 2).map((row) => {
+            {items.slice(0, MONTH_STRIPS).map((row) => {
               const draggable = row.item.recurrence === 'none';
               const strip = ['strip', row.item.group, board.drag?.id === row.id && 'dragging'];
               return (
@@ -60,7 +63,7 @@ export function MonthView(props: {
                 </button>
               );
             })}
-            {items.length > 2 && (
+            {count > MONTH_STRIPS && (
               <button
                 type="button"
                 class="more"
@@ -70,7 +73,7 @@ export function MonthView(props: {
                   board.setMode('agenda');
                 }}
               >
-                +{items.length - 2}
+                +{count - MONTH_STRIPS}
               </button>
             )}
           </div>

@@ -45,7 +45,7 @@ const window = fc.oneof(
 );
 
 describe('indexOccurrences', () => {
-  it('gives every day the occurrences the scan gives, copies and rows alike', () => {
+  it('gives every day the occurrences the scan gives, copies and rows alike, their count and the first of them', () => {
     fc.assert(
       fc.property(fc.array(record, { maxLength: 60 }), fc.constantFrom(...ZONES), fc.array(window, { minLength: 1, maxLength: 3 }), (records, zone, windows) => {
         const plans = Object.fromEntries(records.map((value, n) => [`id-${n % 50}-${n}`, { rev: 1, base: null, value }]));
@@ -57,6 +57,8 @@ describe('indexOccurrences', () => {
             const scanned = occurrencesOn(rows, day);
             const indexed = index.on(day);
             expect(indexed).toEqual(scanned);
+            expect(index.count(day)).toBe(scanned.length);
+            expect(index.on(day, 2)).toEqual(scanned.slice(0, 2));
             // A row starting that day is the row itself, a repetition a copy, in both.
             expect(indexed.map((row) => rows.includes(row))).toEqual(scanned.map((row) => rows.includes(row)));
           }
@@ -70,6 +72,9 @@ describe('indexOccurrences', () => {
     const rows = itemRows(workspaceOf({ a: { rev: 1, base: null, value: item({ recurrence: 'weekly' }) },
       b: { rev: 1, base: null, value: { ...item({ recurrence: 'daily' }), at: null, hasTime: false, day: 'soon' } } } as never, 'UTC'));
     const index = indexOccurrences(rows);
-    for (const day of ['', 'soon', '2025-03-1', '2025-03-40', '9999-12-31', 'zzzz']) expect(index.on(day)).toEqual(occurrencesOn(rows, day));
+    for (const day of ['', 'soon', '2025-03-1', '2025-03-40', '9999-12-31', 'zzzz']) {
+      expect(index.on(day)).toEqual(occurrencesOn(rows, day));
+      expect(index.count(day)).toBe(occurrencesOn(rows, day).length);
+    }
   });
 });
