@@ -1,6 +1,7 @@
 // Measuring the project beside its anchor: the two run in turns (project, anchor, anchor,
 // project, ...), so that a machine whose load swings slows both alike, and each row prints
 // both medians, their 90th percentiles and the ratio of the medians.
+import { appendFileSync } from 'node:fs';
 
 export interface Figures {
   median: number;
@@ -68,6 +69,8 @@ export function printRows(title: string, anchorName: string, rows: Row[]): void 
       ].join('  '),
     ),
   ];
-  // Through stdout directly: the runner's console capture would interleave it with its own.
-  process.stdout.write(`${lines.join('\n')}\n`);
+  // bench/run-all.sh collects the rows in a file; run alone, they go to standard output.
+  const out = process.env.PAGE_BENCH_OUT;
+  if (out) appendFileSync(out, `${lines.join('\n')}\n`);
+  else process.stdout.write(`\n${lines.join('\n')}\n`);
 }

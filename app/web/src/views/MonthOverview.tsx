@@ -51,7 +51,7 @@ export function MonthOverview() {
             {name}
           </span>
         ))}
-        {days.map(({ date, key, marked }) => {
+        {days.map(({ date, key, marked }, place) => {
           const classes = [
             date.getMonth() !== month && 'out',
             key === planner.today && 'todaynum',
@@ -61,7 +61,7 @@ export function MonthOverview() {
           ];
           return (
             <button
-              key={key}
+              key={place}
               type="button"
               class={classes.filter(Boolean).join(' ') || undefined}
               aria-label={key}

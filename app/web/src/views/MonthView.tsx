@@ -29,10 +29,11 @@ export function MonthView(props: {
           {name}
         </div>
       ))}
-      {days.map(({ date, key, items, count }) => {
+      {/* Cells are keyed by their place, so that stepping on updates them in place. */}
+      {days.map(({ date, key, items, count }, place) => {
         const classes = ['cell', date.getMonth() !== month && 'muted', key === selectedKey && 'selected', drop?.day === key && 'drop-date'];
         return (
-          <div key={key} role="group" class={classes.filter(Boolean).join(' ')} {...handlers(key, false)}>
+          <div key={place} role="group" class={classes.filter(Boolean).join(' ')} {...handlers(key, false)}>
             <button
               type="button"
               class={key === today ? 'daynum todaynum' : 'daynum'}
