@@ -17,27 +17,33 @@ afterAll(async () => {
   printRows('views: "Next" to painted frame (headless Chromium)', 'an empty frame in the same page', rows);
 });
 
+// The page as it starts, and with reduced motion, which stops the scene's animations and so
+// leaves the views' own work.
+const CASES = [100, 10_000].flatMap((count) =>
+  ['Week', 'Month'].flatMap((mode) => [false, true].map((reduced) => ({ count, mode, reduced }))),
+);
+
 it('renders', async () => {
-  for (const count of [100, 10_000]) {
-    for (const mode of ['Week', 'Month']) {
-      const store = memoryStore();
-      store.state.data = workspaceOf(count, 'UTC', aroundToday());
-      store.state.version = 1;
-      const run = await openPage(store.handler);
-      try {
-        await run.page.waitForSelector('.board');
-        await run.page.click(`.segments button:has-text("${mode}")`);
-        const frame = (step: boolean) => () =>
-          run.page.evaluate(async (next) => {
-            const start = performance.now();
-            if (next) document.querySelector<HTMLButtonElement>('.board-steps button[aria-label="Next"]')!.click();
-            await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-            return performance.now() - start;
-          }, step);
-        rows.push(await takeTurns(`${mode.toLowerCase()} view, ${count} events and tasks`, ROUNDS, frame(true), frame(false)));
-      } finally {
-        await run.close();
-      }
+  for (const { count, mode, reduced } of CASES) {
+    const store = memoryStore();
+    store.state.data = workspaceOf(count, 'UTC', aroundToday());
+    store.state.version = 1;
+    const run = await openPage(store.handler);
+    try {
+      if (reduced) await run.page.emulateMedia({ reducedMotion: 'reduce' });
+      await run.page.waitForSelector('.board');
+      await run.page.click(`.segments button:has-text("${mode}")`);
+      const frame = (step: boolean) => () =>
+        run.page.evaluate(async (next) => {
+          const start = performance.now();
+          if (next) document.querySelector<HTMLButtonElement>('.board-steps button[aria-label="Next"]')!.click();
+          await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+          return performance.now() - start;
+        }, step);
+      const name = `${mode.toLowerCase()} view, ${count} events and tasks${reduced ? ', reduced motion' : ''}`;
+      rows.push(await takeTurns(name, ROUNDS, frame(true), frame(false)));
+    } finally {
+      await run.close();
     }
   }
 });
