@@ -34,21 +34,14 @@ class BridgePath {
   std::string call(std::string_view message) {
     auto reply = std::make_shared<std::string>();
     platform::BridgeCall call;
-    call.answer = std::make_shared<platform::Answer>([reply](bool ok, const platform::Json& value) {
-      *reply = std::string(ok ? "{\"ok\":" : "{\"err\":") +
-               value.dump(-1, ' ', false, platform::Json::error_handler_t::replace) + "}";
+    call.answer = platform::Answer::sending_text([reply](bool ok, std::string&& text) {
+      reply->reserve(text.size() + 8);
+      reply->append(ok ? "{\"ok\":" : "{\"err\":").append(text).push_back('}');
     });
-    auto envelope = platform::Json::parse(message, nullptr, false);
-    if (!envelope.is_object() || !envelope.contains("cmd") || !envelope["cmd"].is_string()) {
-      call.answer->reject("malformed bridge message");
-      return *reply;
-    }
-    call.name = envelope["cmd"].get<std::string>();
-    auto args = envelope.find("args");
-    if (args != envelope.end() && args->is_object()) call.args = std::move(*args);
-    else call.args_valid = args == envelope.end() || args->is_null();
-    if (!dispatch_command(*context_, call)) call.answer->reject(platform::not_found_rejection(call.name));
-    return *reply;
+    if (platform::read_bridge_message(message, call) && !dispatch_command(*context_, call))
+      call.answer->reject(platform::not_found_rejection(call.name));
+    call = {};  // the shell lets go of the call before it returns to the loop
+    return std::move(*reply);
   }
 
  private:

@@ -24,6 +24,7 @@
 #include "config/context.h"
 #include "main/run_app.h"
 #include "main/setup.h"
+#include "forwarding_answer.h"
 #include "probe_support.h"
 #include "store/calendar_store.h"
 #include "workspace_fixture.h"
@@ -230,11 +231,8 @@ int main(int argc, char** argv) {
       g_timeout_add(500, start_measuring, &probe);
     }
     if (call.name == "save") {
-      auto real = call.answer;
       std::int64_t start = bench::monotonic_ns();
-      call.answer = std::make_shared<platform::Answer>([real, start, &probe](bool ok, const platform::Json& value) {
-        if (ok) real->resolve(value);
-        else real->reject(value);
+      call.answer = bench::forwarding(call.answer, [start, &probe] {
         probe.native_save_ms.push_back(static_cast<double>(bench::monotonic_ns() - start) / 1e6);
       });
     }

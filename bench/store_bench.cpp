@@ -84,14 +84,15 @@ void BM_StoreSave(benchmark::State& state) {
   set_counters(state, mirabont::store::payload_text(data).size());
 }
 
-// `load`'s store part: SELECT and parse of the stored text.
+// `load`'s store part: SELECT, the check of the stored text and its copy into the answer.
 void BM_StoreLoad(benchmark::State& state) {
   const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
   StoreFile file(data);
   for (auto _ : state) {
-    auto read = mirabont::store::read_calendar(file.db, kOwner);
-    if (!std::holds_alternative<mirabont::store::StoreRead>(read)) return state.SkipWithError("load refused");
-    benchmark::DoNotOptimize(read);
+    std::string text;
+    auto read = mirabont::store::read_calendar(file.db, kOwner, text);
+    if (!std::holds_alternative<std::int64_t>(read)) return state.SkipWithError("load refused");
+    benchmark::DoNotOptimize(text);
   }
   set_counters(state, mirabont::store::payload_text(data).size());
 }
