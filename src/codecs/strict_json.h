@@ -24,8 +24,9 @@ namespace mirabont {
 // Arrays and objects open at once, counted from the outermost: "[]" is 1 deep, "[[]]" 2.
 // The page's deepest record, a rich note nested as far as its editor allows (32 node levels,
 // two JSON levels each), lies about 75 levels down in a bridge message; 512 leaves a wide
-// margin above that. Writing a value this deep takes well under 1 MiB of stack even in the
-// sanitizer build, far below the 8 MiB that the main thread and the task threads get.
+// margin above that. Writing, copying or comparing a value this deep, all recursive in the
+// library, takes under 100 KiB of stack in the release build and under 1 MiB in the sanitizer
+// build (measured), against the 8 MiB that the main thread and the task threads get.
 inline constexpr std::size_t kMaxJsonDepth = 512;
 
 enum class JsonFault {
