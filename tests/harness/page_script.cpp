@@ -4,9 +4,6 @@
 // printed on standard output and the program ends with 0, or with 1 when the script failed.
 //
 // page-script SCRIPT_FILE
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,6 +11,7 @@
 #include <string>
 
 #include "main/run_app.h"
+#include "run_in_page.h"
 
 using namespace mirabont;
 
@@ -24,46 +22,14 @@ struct Run {
   platform::AppHandle* app = nullptr;
 };
 
-GtkWidget* find_web_view(GtkWidget* widget) {
-  if (WEBKIT_IS_WEB_VIEW(widget)) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* c = children; c && !found; c = c->next) found = find_web_view(GTK_WIDGET(c->data));
-  g_list_free(children);
-  return found;
-}
-
-void finished(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* run = static_cast<Run*>(data);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (!value) {
-    std::fprintf(stderr, "page-script: the script failed: %s\n", error ? error->message : "?");
-    g_clear_error(&error);
-    return run->app->request_exit(1);
-  }
-  char* text = jsc_value_to_string(value);
-  std::printf("%s\n", text);
-  std::fflush(stdout);
-  g_free(text);
-  g_object_unref(value);
-  run->app->request_exit(0);
-}
-
 gboolean start_script(gpointer data) {
   auto* run = static_cast<Run*>(data);
-  GtkWidget* view = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w && !view; w = w->next) view = find_web_view(GTK_WIDGET(w->data));
-  g_list_free(windows);
-  if (!view) {
-    std::fprintf(stderr, "page-script: no web view\n");
-    run->app->request_exit(1);
-    return G_SOURCE_REMOVE;
-  }
-  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), run->script.c_str(), -1, nullptr, nullptr,
-                                                 nullptr, nullptr, finished, run);
+  harness::run_in_page("page-script", run->script, nullptr, [run](std::optional<std::string> text) {
+    if (!text) return run->app->request_exit(1);
+    std::printf("%s\n", text->c_str());
+    std::fflush(stdout);
+    run->app->request_exit(0);
+  });
   return G_SOURCE_REMOVE;
 }
 
