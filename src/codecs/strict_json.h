@@ -11,7 +11,9 @@
 // The writer is the one form the program writes: compact, every object's members once and in
 // ascending byte order, text that is not UTF-8 replaced. check_json_text tells, without
 // building a tree, whether a text is already exactly that form, so that it can be handed on as
-// it is (a stored workspace going back to the page through `load`).
+// it is (a stored workspace going back to the page through `load`): a scan of its own
+// (written_form.h) recognises the form at memory speed, and only other text goes through the
+// library's reader to learn what is wrong with it.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -49,6 +49,11 @@ TEST(JsonReader, RefusesTextsNestedPastTheLimitWhateverTheirSize) {
       {"deep after a broken start", "x" + nested(100'000), JsonFault::malformed},
       {"unclosed, shallow", "[[[", JsonFault::malformed},
       {"two values", "[] []", JsonFault::malformed},
+      {"an overlong character", "[\"\xC0\x80\"]", JsonFault::malformed},
+      {"a surrogate", "[\"\xED\xA0\x80\"]", JsonFault::malformed},
+      {"past U+10FFFF", "[\"\xF5\x80\x80\x80\"]", JsonFault::malformed},
+      {"a cut character", "[\"\xE2\x82\"]", JsonFault::malformed},
+      {"a raw control character", "[\"a\x01\"]", JsonFault::malformed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,6 +92,13 @@ TEST(WrittenForm, IsExactlyTheWritersOwnText) {
       R"([-0])", R"([1.50])", R"([1e2])", R"([1E+2])", R"([1.0e2])",
       R"([18446744073709551616])",        // past every integer type: a double
       R"([true,false,null])", R"("text")", "3",
+      // names with escapes, compared with the next name after deeper objects
+      R"({"a\n":{"b":{"c":[]}},"b":1})", R"({"b\n":{"b":{"c":[]}},"a":1})",
+      R"({"\"":{"x":{"y":{}}},"\"":1})",
+      R"(["\u000b","\u0008","\u0000","\u001a","\u00a0"])",
+      "[\"" + std::string(100, 'a') + "\\n" + std::string(13, 'b') + "é\xE2\x80\xA8\xF0\x9F\x98\x80\"]",
+      R"([1.0,-0.0,1e+100,1e-07,0.1,5e-324,1.7976931348623157e+308])",
+      nested(kMaxJsonDepth), nested(kMaxJsonDepth, true),
   };
   for (const auto& text : texts) {
     SCOPED_TRACE(text);
