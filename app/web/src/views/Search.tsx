@@ -3,12 +3,11 @@
 import { useShell } from '../shell/services';
 import { byWhen } from './dates';
 import { usePlanner } from './planner';
-import './views.css';
 
 const value = (event: Event) => (event.currentTarget as HTMLInputElement).value;
 
 export function SearchPanel() {
-  const { t, closePanel } = useShell();
+  const { t, busy, closePanel } = useShell();
   const planner = usePlanner();
   const query = planner.query.trim().toLowerCase();
   const results = planner.rows.filter((row) => row.item.title.toLowerCase().includes(query)).sort(byWhen);
@@ -21,11 +20,11 @@ export function SearchPanel() {
         value={planner.query}
         onInput={(event) => planner.setQuery(value(event))}
         // A search field would take Escape to clear itself; here it closes the panel as
-        // everywhere else in the dialog.
+        // everywhere else in the dialog, and like everywhere else not while an action runs.
         onKeyDown={(event) => {
           if (event.key === 'Escape') {
             event.preventDefault();
-            closePanel();
+            if (!busy) closePanel();
           }
         }}
       />
@@ -36,7 +35,7 @@ export function SearchPanel() {
           results.map((row) => (
             <button key={row.id} type="button" class={`item-row ${row.item.group}`} onClick={() => planner.openItem(row)}>
               <span class="dot" aria-hidden="true" />
-              <span class="row-main">{row.item.title}</span>
+              <span class="row-main" dir="auto">{row.item.title}</span>
               <span class="time">{row.item.when === null ? t('Task') : row.item.when.replace('T', ' ')}</span>
             </button>
           ))

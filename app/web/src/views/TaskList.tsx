@@ -6,7 +6,6 @@ import { useShell } from '../shell/services';
 import { CompletionMeter } from './CompletionMeter';
 import { GROUP_LABELS } from './groups';
 import { taskPlacement, usePlanner } from './planner';
-import './views.css';
 
 export function TaskList() {
   const { t } = useShell();
@@ -81,11 +80,12 @@ function TaskRow({ row }: { row: ItemRow }) {
         type="button"
         class="toggle"
         aria-label={t(item.done ? 'Reopen' : 'Complete')}
+        disabled={shell.busy}
         onClick={(event) => void planner.toggleDone(row, event.currentTarget as HTMLElement)}
       >
         <Toggle aria-hidden="true" />
       </button>
-      <button type="button" class="row-main" onClick={() => planner.openItem(row)}>
+      <button type="button" class="row-main" dir="auto" onClick={() => planner.openItem(row)}>
         {item.title}
       </button>
       <span class="time">{dateText}</span>
