@@ -9,6 +9,7 @@ import type { Track } from './shell/services';
 import { createUsageTracker, registerUsageListeners } from './shell/usage';
 import type { RecordedEvent } from './smoke';
 import { installAppIcon } from './theme/brand';
+import { paceEndlessAnimations } from './theme/scene/pacer';
 import './theme/theme.css';
 
 const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
@@ -45,5 +46,7 @@ async function boot(root: HTMLElement): Promise<void> {
 }
 
 installAppIcon();
+// The shell says so when the window is painted in software.
+if (new URLSearchParams(location.search).get('paint') === 'software') paceEndlessAnimations({ document, window });
 const root = document.getElementById('app');
 if (root) void boot(root);
