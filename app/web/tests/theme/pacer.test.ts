@@ -76,6 +76,7 @@ function fakePage(paces: Record<string, string>) {
   const timers: { at: number; run: () => void; id: number }[] = [];
   let nextId = 1;
   const listeners: Record<string, () => void> = {};
+  const fire = (name: string) => listeners[name]?.();
   const doc = {
     visibilityState: 'visible' as DocumentVisibilityState,
     timeline: { get currentTime() { return time; } },
@@ -112,7 +113,7 @@ function fakePage(paces: Record<string, string>) {
     doc.visibilityState = state;
     listeners.visibilitychange?.();
   };
-  return { doc, win, advance, setVisibility, pending: () => timers.length };
+  return { doc, win, advance, setVisibility, fire, pending: () => timers.length };
 }
 
 class FakeAnimation {
@@ -239,6 +240,17 @@ describe('the pacer', () => {
     const count = meteorLater.sets.length;
     page.advance(12_000);
     expect(meteorLater.sets.length).toBe(count);
+  });
+
+  it('adopts an animation at the next beat once it starts, not a second later', () => {
+    const page = fakePage({});
+    start(page);
+    page.advance(100);
+    const glint = new FakeAnimation({ name: 'g' }, 100, endless(6200));
+    page.doc.animations = [glint];
+    page.fire('animationstart');
+    page.advance(100 + 1000 / BEAT_FPS);
+    expect(glint.paused).toBe(true);
   });
 
   it('waits for a pending animation to get its start time', () => {

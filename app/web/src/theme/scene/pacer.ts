@@ -107,6 +107,8 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
   const paced = new Map<Animation, Paced>();
   const beatMs = 1000 / BEAT_FPS;
   let timer: number | undefined;
+  let timerAt = 0;
+  let pendingStart = false;
 
   const now = () => Number(document.timeline.currentTime ?? window.performance.now());
 
@@ -166,8 +168,20 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
     const time = now();
     let wait = RESCAN_MS;
     for (const entry of paced.values()) wait = Math.min(wait, entry.due * beatMs - time);
-    // Animations that appear meanwhile are adopted at the next beat, or within RESCAN_MS.
+    if (pendingStart) wait = Math.min(wait, (Math.floor(time / beatMs) + 1) * beatMs - time);
+    pendingStart = false;
+    // Animations that appear meanwhile are adopted at the next beat, or when they start.
+    timerAt = time + Math.max(0, wait);
     timer = window.setTimeout(beat, Math.max(0, wait));
+  };
+
+  // A new animation runs at the display's rate until it is adopted: adopt it at the next beat.
+  const onStart = () => {
+    if (timer === undefined || timerAt - now() <= beatMs) return;
+    window.clearTimeout(timer);
+    timer = undefined;
+    pendingStart = true;
+    schedule();
   };
 
   const onVisibility = () => {
@@ -180,9 +194,11 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
   };
 
   document.addEventListener('visibilitychange', onVisibility);
+  document.addEventListener('animationstart', onStart, true);
   schedule();
   return () => {
     document.removeEventListener('visibilitychange', onVisibility);
+    document.removeEventListener('animationstart', onStart, true);
     if (timer !== undefined) window.clearTimeout(timer);
     timer = undefined;
     for (const { animation } of paced.values()) animation.play();
