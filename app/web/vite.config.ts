@@ -4,6 +4,9 @@ import { defineConfig } from 'vitest/config';
 // The smoke-test driver stays a chunk of its own: it is loaded only in smoke-test mode.
 export default defineConfig({
   base: '/',
+  // The smoke driver's test switch: the name of one check to fail on purpose. Only a test's
+  // page build sets it (tests/browser/smoke.test.ts); the shipped page has none.
+  define: { __SMOKE_FORCED_FAILURE__: 'null' },
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
   build: {
     target: 'es2022',

@@ -2,16 +2,14 @@
 // driver, whose verdict goes to `smoke_finish`.
 import { render } from 'preact';
 import { invoke } from './bridge';
-import { FAILURE_TEXT, type BootRecord } from './boot';
+import { FAILURE_TEXT, type BootRecord, type RecordedEvent } from './boot';
 import { App } from './shell/App';
 import { usageReason } from './shell/errors';
 import type { Track } from './shell/services';
 import { createUsageTracker, registerUsageListeners } from './shell/usage';
-import type { RecordedEvent } from './smoke';
+import { settled } from './shell/settled';
 import { installAppIcon } from './theme/brand';
 import './theme/theme.css';
-
-const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 async function boot(root: HTMLElement): Promise<void> {
   const tracker = createUsageTracker({ platform: 'desktop', send: (batch) => invoke('report_usage', { batch }) });
@@ -30,7 +28,7 @@ async function boot(root: HTMLElement): Promise<void> {
     if (record.smoke) {
       let verdict: string | null;
       try {
-        const { smoke } = await import('./smoke');
+        const { smoke } = await import('./smoke/smoke');
         verdict = await smoke(recorded);
       } catch (error) {
         verdict = String(error);

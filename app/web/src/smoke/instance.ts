@@ -1,0 +1,30 @@
+// An extra instance of the main component, mounted into an element of its own with the boot
+// record, recorder and bridge a step gives it; it is unmounted and its element removed when
+// the step's body ends, however it ends.
+import { h, render } from 'preact';
+import type { BootRecord, RecordedEvent } from '../boot';
+import type { Invoke } from '../bridge';
+import { App } from '../shell/App';
+import { settled } from '../shell/settled';
+
+export async function withInstance(
+  name: string,
+  boot: BootRecord,
+  invoke: Invoke,
+  body: (root: HTMLElement, recorded: RecordedEvent[]) => Promise<void>,
+): Promise<void> {
+  const host = document.createElement('div');
+  host.className = 'smoke-instance';
+  host.dataset.instance = name;
+  document.body.append(host);
+  const recorded: RecordedEvent[] = [];
+  try {
+    render(h(App, { boot, invoke, track: (...args: unknown[]) => void recorded.push(args as RecordedEvent) }), host);
+    await settled();
+    await body(host, recorded);
+  } finally {
+    render(null, host);
+    host.remove();
+    await settled();
+  }
+}
