@@ -51,7 +51,10 @@ export function usePanel(hooks: PanelHooks) {
 
   const closePanel = useCallback(() => dialogRef.current?.close(), []);
 
+  // The close event arrives a task after the dialog closed; when the panel was opened again in
+  // between, it belongs to the earlier opening and must not close the new one.
   const onClosed = useCallback(() => {
+    if (dialogRef.current?.open) return;
     openRef.current = false;
     hooksRef.current.closed();
     setConfirm(null);

@@ -1,6 +1,7 @@
 // An extra instance of the main component, mounted into an element of its own with the boot
 // record, recorder and bridge a step gives it; it is unmounted and its element removed when
-// the step's body ends, however it ends.
+// the step's body ends, however it ends. The element covers the window, so the instance is
+// laid out and seen as the main one is, with the main one waiting beneath it.
 import { h, render } from 'preact';
 import type { BootRecord, RecordedEvent } from '../boot';
 import type { Invoke } from '../bridge';
@@ -16,6 +17,7 @@ export async function withInstance(
   const host = document.createElement('div');
   host.className = 'smoke-instance';
   host.dataset.instance = name;
+  Object.assign(host.style, { position: 'fixed', inset: '0', zIndex: '1', overflow: 'hidden', background: 'var(--floor)' });
   document.body.append(host);
   const recorded: RecordedEvent[] = [];
   try {

@@ -30,9 +30,12 @@ function chromiumPath(): string {
   throw new Error('no chromium on PATH (set CHROMIUM_PATH)');
 }
 
-export async function startHarness(): Promise<void> {
+export const startHarness = (): Promise<void> => startHarnessWith({});
+
+// `define` replaces the page build's constants, as a test's build of the page may.
+export async function startHarnessWith(define: Record<string, string>): Promise<void> {
   const root = fileURLToPath(new URL('../..', import.meta.url));
-  server = await createServer({ root, logLevel: 'error', server: { host: '127.0.0.1', port: 0, hmr: false } });
+  server = await createServer({ root, logLevel: 'error', define, server: { host: '127.0.0.1', port: 0, hmr: false } });
   await server.listen();
   browser = await chromium.launch({
     executablePath: chromiumPath(),
@@ -45,8 +48,13 @@ export async function stopHarness(): Promise<void> {
   await server?.close();
 }
 
-// Opens the page with `handler` standing in for every native command.
-export async function openPage(handler: NativeHandler, viewport = { width: 1320, height: 860 }): Promise<PageRun> {
+// Opens the page with `handler` standing in for every native command; `prepare` runs on the
+// page before it is first loaded (scripts to add, requests to route).
+export async function openPage(
+  handler: NativeHandler,
+  viewport = { width: 1320, height: 860 },
+  prepare?: (page: Page) => Promise<unknown>,
+): Promise<PageRun> {
   if (!server || !browser) throw new Error('startHarness first');
   const address = server.httpServer?.address();
   if (!address || typeof address === 'string') throw new Error('no server address');
@@ -68,6 +76,7 @@ export async function openPage(handler: NativeHandler, viewport = { width: 1320,
       messageHandlers: { mirabont: { postMessage: (text: string) => call(text) } },
     };
   });
+  await prepare?.(page);
   await page.goto(`http://127.0.0.1:${address.port}/index.html`);
   return { page, calls, close: () => context.close() };
 }

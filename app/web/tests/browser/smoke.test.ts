@@ -1,0 +1,61 @@
+// The smoke-test driver in Chromium. The page is built with the driver's test switch naming the
+// update check, and runs against the real native side in smoke-test mode (the bridge console
+// with --smoke): the verdict that the console prints must be that one failure text, and every
+// one of the ten steps must have run. A driver module that cannot be loaded must give a
+// verdict holding the load error's text.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { memoryStore, openPage, startHarnessWith, stopHarness } from './harness';
+import { bridgeConsole, consoleBuilt } from './native-console';
+
+const FORCED = 'Update check did not complete';
+
+beforeAll(() => startHarnessWith({ __SMOKE_FORCED_FAILURE__: JSON.stringify(FORCED) }), 60_000);
+afterAll(stopHarness);
+
+// Records every step the driver marks on the document element, in order.
+const watchSteps = () => {
+  const seen: string[] = [];
+  (window as unknown as { __steps: string[] }).__steps = seen;
+  addEventListener('DOMContentLoaded', () => new MutationObserver(() => {
+    const step = document.documentElement.dataset.smokeStep;
+    if (step && seen[seen.length - 1] !== step) seen.push(step);
+  }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-smoke-step'] }));
+};
+
+describe.skipIf(!consoleBuilt)('the smoke driver against the native side in smoke-test mode', () => {
+  it('reports only the check that was made to fail, after running all ten steps', async () => {
+    const native = bridgeConsole(['--smoke']);
+    try {
+      const run = await openPage((command, args) => native.call(command, args), undefined, (page) => page.addInitScript(watchSteps));
+      const { code, lines, stderr } = await native.ended;
+      const steps = await run.page.evaluate(() => (window as unknown as { __steps: string[] }).__steps);
+      await run.close();
+
+      expect(lines).toContain('MIRABONT_WEBVIEW_SMOKE=false');
+      expect(stderr.trim().split('\n').at(-1)).toBe(FORCED);
+      expect(code).toBe(2);
+      expect(steps.map((step) => Number.parseInt(step, 10))).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
+    } finally {
+      native.stop();
+    }
+  }, 120_000);
+});
+
+describe('a driver module that cannot be loaded', () => {
+  it('gives a verdict that holds the load error', async () => {
+    const store = memoryStore({ smoke: true });
+    const finished: { passed?: unknown; failure?: unknown }[] = [];
+    const run = await openPage(
+      (command, args) => {
+        if (command === 'smoke_finish') return void finished.push(args);
+        return store.handler(command, args);
+      },
+      undefined,
+      (page) => page.route('**/src/smoke/smoke.ts*', (route) => route.abort()),
+    );
+    await expect.poll(() => finished.length).toBe(1);
+    expect(finished[0]?.passed).toBe(false);
+    expect(String(finished[0]?.failure)).toMatch(/smoke\/smoke\.ts/);
+    await run.close();
+  });
+});
