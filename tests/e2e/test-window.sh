@@ -9,11 +9,15 @@ start_display
 work=$(mktemp -d)
 trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# Smoke run.
+# Smoke run: the driver works every screen in the real window, started as a user starts it
+# (no rendering variables), and must pass; its own watchdog ends it after 45 s (exit code 3).
 set +e
-out=$(XDG_DATA_HOME="$work/smoke-data" timeout 60 dbus-run-session -- "$build/mirabont" --smoke-test 2>"$work/smoke.err")
+started=$SECONDS
+out=$(env -u WEBKIT_DISABLE_DMABUF_RENDERER -u WEBKIT_DISABLE_COMPOSITING_MODE XDG_DATA_HOME="$work/smoke-data" \
+  timeout 90 dbus-run-session -- "$build/mirabont" --smoke-test 2>"$work/smoke.err")
 code=$?
 set -e
+echo "smoke run: exit $code after $((SECONDS - started)) s"
 [[ $code -eq 0 ]] || { cat "$work/smoke.err" >&2; fail "smoke run exited $code"; }
 grep -qx 'MIRABONT_WEBVIEW_SMOKE=true' <<<"$out" || fail "no verdict line in: $out"
 [[ ! -e "$work/smoke-data/com.mirabont.desktop" ]] || fail "the smoke run created the store on disk"

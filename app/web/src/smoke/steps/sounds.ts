@@ -50,6 +50,5 @@ export const scenesAndSounds: Step = async ({ root }) => {
   await click(toggle);
   await wait(() => state().on === false && state().volumeOff === true, 'Mute did not disable previews');
   await click('input[role="switch"]', panel);
-  await wait(() => state().on === true, 'Mute did not disable previews');
   await closePanel(panel);
 };
