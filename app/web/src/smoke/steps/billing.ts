@@ -15,15 +15,13 @@ import {
 import { buttonNamed, check, checkUsage, choose, click, closePanel, fail, find, text, type, wait } from '../checks';
 import { withInstance } from '../instance';
 import { settled } from '../../shell/settled';
-import { showTab } from './calendar';
 import type { Step } from './context';
-import { notePanel, openNote } from './notes';
+import { NOTES_TAB, notePanel, openNote, plansDialog, showTab } from '../screens';
 
 const t = (key: string) => translate('en', key);
 const DRAFT = 'Plan a design review';
 const UNSAVED = 'Saved note\nOnly on this screen';
 
-const plansDialog = (root: ParentNode) => root.querySelector<HTMLDialogElement>('dialog.plans');
 const pressed = (root: ParentNode, selector: string) =>
   text(root.querySelector(`${selector} button[aria-pressed="true"]`));
 
@@ -104,7 +102,7 @@ export const billing: Step = async () => {
 
     // The note's PDF: refused without a subscription, sent on a paid plan with no tokens left.
     service.wallet = freeWallet();
-    await showTab(root, 2);
+    await showTab(root, NOTES_TAB);
     const note = await openNote(root, NOTE_TITLE, 'PDF gate lost note or sent it');
     await type(find<HTMLTextAreaElement>('textarea', note), UNSAVED);
     const pdf = () => buttonNamed(note, t('Email PDF'));

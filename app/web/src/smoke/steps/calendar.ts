@@ -1,24 +1,13 @@
 // Step 3, the calendar: an empty board, a cancelled draft, a saved event, and three drags of
 // it: sideways at its own height, half an hour lower, and onto another day of the month view.
 import { referenceZone, withWhen, type Workspace } from '../../model';
-import { zonedNow } from '../../shell/wall-time';
-import { addDays, dateKey, noonOf, weekStart } from '../../views/dates';
+import { addDays, dateKey, weekStart } from '../../views/dates';
 import { all, check, click, drag, fail, find, saveThroughDialog, text, wait } from '../checks';
+import { CALENDAR_TAB, showTab, zonedToday } from '../screens';
 import { loadStored, storedItems } from '../store';
 import type { Step } from './context';
 
 const TITLE = 'Mirabont 일정';
-
-// Today in the reference zone, as the board reckons it.
-export async function zonedToday(): Promise<Date> {
-  const stored = await loadStored();
-  const zone = stored.data ? referenceZone(stored.data as Workspace) : '';
-  return noonOf(zonedNow(Date.now(), zone));
-}
-
-export async function showTab(root: ParentNode, index: number): Promise<void> {
-  await click(find(`aside nav button:nth-of-type(${index + 1})`, root));
-}
 
 // The block of the event in the day column of `day`, and its time label.
 const block = (root: ParentNode, day: string) =>
@@ -31,7 +20,7 @@ const strip = (root: ParentNode, day: string) =>
   Array.from(cellOf(root, day)?.querySelectorAll<HTMLButtonElement>('button.strip') ?? []).find((b) => b.title === TITLE);
 
 export const calendar: Step = async ({ root }) => {
-  await showTab(root, 0);
+  await showTab(root, CALENDAR_TAB);
   await click('.board .segments button:nth-of-type(2)', root);
   check(all('.week button.event', root).length === 0 && storedItems((await loadStored()).data, 'event').length === 0,
     'Unexpected sample calendar');
@@ -77,7 +66,9 @@ export const calendar: Step = async ({ root }) => {
 
   await click('.board .segments button:nth-of-type(3)', root);
   await wait(() => strip(root, d1), 'Event did not move in the month view');
-  await drag(strip(root, d1)!, cellOf(root, d2) ?? find(`.month-board button.daynum[aria-label="${d2}"]`, root));
+  const cell = cellOf(root, d2);
+  if (!cell) fail('Event did not move in the month view');
+  await drag(strip(root, d1)!, cell);
   await wait(() => strip(root, d2) && !strip(root, d1), 'Event did not move in the month view');
   check(text(strip(root, d2)!.querySelector('.time')) === '10:45', 'Month drop did not preserve the event time');
   await click('.board .segments button:nth-of-type(2)', root);

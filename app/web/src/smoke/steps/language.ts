@@ -5,9 +5,8 @@ import { translate } from '../../i18n';
 import { SETTINGS_ID, type Settings } from '../../model';
 import { buttonNamed, check, choose, click, dropOn, fail, find, outsideDrag, text, type, wait } from '../checks';
 import { loadStored, storedRecords } from '../store';
-import { showTab } from './calendar';
 import type { Step } from './context';
-import { notePanel, openNote, saveNote } from './notes';
+import { NOTES_TAB, notePanel, openNote, saveNote, showTab } from '../screens';
 
 const JAPANESE_NOTE = '日本語のメモ';
 
@@ -23,7 +22,7 @@ async function chooseLanguage(root: ParentNode, code: string): Promise<void> {
 
 export const language: Step = async ({ root }) => {
   const first = document.documentElement.lang === 'ko' ? 'en' : 'ko';
-  await showTab(root, 2);
+  await showTab(root, NOTES_TAB);
   try {
     await chooseLanguage(root, first);
     await wait(() => document.documentElement.lang === first, 'Language selection did not change the app');

@@ -19,9 +19,8 @@ import {
 } from '../fixtures/note-drop';
 import { withInstance } from '../instance';
 import { loadStored, storedNotes } from '../store';
-import { showTab } from './calendar';
 import type { Step } from './context';
-import { notePanel, openNote, saveNote } from './notes';
+import { NOTES_TAB, notePanel, openNote, saveNote, showTab } from '../screens';
 
 const t = (key: string, params?: Record<string, string | number>) => translate('en', key, params);
 const sameBytes = (a: Uint8Array, b: Uint8Array) => a.length === b.length && a.every((byte, n) => byte === b[n]);
@@ -32,7 +31,7 @@ export const noteDrop: Step = async () => {
   const service = noteDropService(real.owner);
   await withInstance('note drop', noteDropBoot(real.version, Date.now()), service.invoke, async (root) => {
     try {
-      await showTab(root, 2);
+      await showTab(root, NOTES_TAB);
       const panel = await openNote(root, MEETING_TITLE, 'Existing plain note lost its body');
       const area = find<HTMLTextAreaElement>('textarea', panel);
       check(area.value === MEETING_BODY, 'Existing plain note lost its body');

@@ -2,9 +2,9 @@
 // guest, a cancelled draft, a note saved from its body alone and edited, select-all, bold text
 // in the rich editor kept through a save, and the PDF e-mail asking to sign in.
 import { translate } from '../../i18n';
-import { all, buttonNamed, check, click, closePanel, dropOn, fail, find, outsideDrag, text, type, wait } from '../checks';
+import { buttonNamed, check, click, closePanel, dropOn, fail, find, outsideDrag, text, type, wait } from '../checks';
 import { loadStored, storedNotes } from '../store';
-import { showTab } from './calendar';
+import { NOTES_TAB, notePanel, openNote, saveNote, showTab } from '../screens';
 import type { Step } from './context';
 
 const TITLE = 'Trip ideas. December';
@@ -12,25 +12,6 @@ const BODY = `${TITLE}\nPack the warm boots`;
 const EDITED = `${BODY}\nBook the night train`;
 
 const t = (key: string) => translate('en', key);
-
-export const notePanel = (root: ParentNode) => find<HTMLDialogElement>('dialog.panel[data-kind="note"]', root);
-
-// Opens the stored note with this title from the notes screen.
-export async function openNote(root: ParentNode, title: string, message: string): Promise<HTMLDialogElement> {
-  const row = all('.note-row', root).find((button) => text(button) === title);
-  if (!row) fail(message);
-  await click(row);
-  const panel = notePanel(root);
-  await wait(() => panel.open && panel.querySelector('.note-dialog'), message);
-  return panel;
-}
-
-export async function saveNote(panel: HTMLDialogElement, message: string): Promise<void> {
-  const save = panel.querySelector<HTMLButtonElement>('.note-dialog button.primary.save');
-  await wait(() => save && !save.disabled, message);
-  await click(save!);
-  await wait(() => !panel.open, message);
-}
 
 const storedNote = async () => storedNotes((await loadStored()).data);
 
@@ -40,7 +21,7 @@ const hasBold = (node: unknown): boolean => {
 };
 
 export const notes: Step = async ({ root }) => {
-  await showTab(root, 2);
+  await showTab(root, NOTES_TAB);
   await click('.notes-toolbar button.primary', root);
   const panel = notePanel(root);
   const area = () => panel.querySelector('textarea');

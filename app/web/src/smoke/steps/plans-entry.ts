@@ -1,10 +1,9 @@
 // Step 6, the ways to the plans dialog while signed out: the plans link behind the sync button
 // and behind the assistant's orb, the notes toolbar's plans button, and sign-in from the dialog.
 import { check, click, closePanel, fail, find, text, wait } from '../checks';
-import { showTab } from './calendar';
+import { NOTES_TAB, plansDialog, showTab } from '../screens';
 import type { Step } from './context';
 
-const plansDialog = (root: ParentNode) => root.querySelector<HTMLDialogElement>('dialog.plans');
 const STORES = ['App Store', 'Google Play'];
 
 async function throughPanel(root: ParentNode, opener: string): Promise<void> {
@@ -24,7 +23,7 @@ export const plansEntries: Step = async ({ root }) => {
   await throughPanel(root, 'aside button.sync');
   await throughPanel(root, 'button.voice-orb');
 
-  await showTab(root, 2);
+  await showTab(root, NOTES_TAB);
   const guestPlans = root.querySelector<HTMLButtonElement>('.notes-toolbar button[data-plans]');
   if (!guestPlans) fail('Guest notes plans did not open');
   await click(guestPlans);

@@ -4,7 +4,7 @@ import { referenceZone, withWhen, type Workspace } from '../../model';
 import { dateKey } from '../../views/dates';
 import { all, check, click, drag, fail, find, saveThroughDialog, text, wait } from '../checks';
 import { loadStored, storedItems } from '../store';
-import { showTab, zonedToday } from './calendar';
+import { showTab, TASKS_TAB, zonedToday } from '../screens';
 import type { Step } from './context';
 
 const TITLES = ['Smoke A', 'Smoke B', 'Smoke C'];
@@ -17,7 +17,7 @@ const progress = (root: ParentNode) => {
 };
 
 export const tasks: Step = async ({ root }) => {
-  await showTab(root, 1);
+  await showTab(root, TASKS_TAB);
   check(find('section.tasks', root) && progress(root) === null, 'Empty task list has a progress bar');
 
   for (const title of TITLES) await saveThroughDialog(root, '.tasks-toolbar button.primary', title, '');

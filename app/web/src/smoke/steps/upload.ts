@@ -7,7 +7,7 @@ import { settled } from '../../shell/settled';
 import { check, checkUsage, fail, text, wait } from '../checks';
 import { UPLOAD_NAME, uploadBoot, uploadService } from '../fixtures/upload';
 import { withInstance } from '../instance';
-import { showTab } from './calendar';
+import { NOTES_TAB, showTab } from '../screens';
 import type { Step } from './context';
 
 const japanese = (key: string, params?: Record<string, string | number>) => translate('ja', key, params);
@@ -23,7 +23,7 @@ export const upload: Step = async () => {
   const service = uploadService(boot, assetId);
   await withInstance('upload', boot, service.invoke, async (root, recorded) => {
     try {
-      await showTab(root, 2);
+      await showTab(root, NOTES_TAB);
       const bar = () => root.querySelector<HTMLProgressElement>('.note-upload-status progress');
       const line = () => text(root.querySelector('.note-upload-status span'));
       const local = () => Object.prototype.hasOwnProperty.call(service.saved.assets ?? {}, assetId);
