@@ -48,18 +48,30 @@ export async function stopHarness(): Promise<void> {
   await server?.close();
 }
 
-// Opens the page with `handler` standing in for every native command; `prepare` runs on the
-// page before it is first loaded (scripts to add, requests to route).
+export interface PageOptions {
+  // The page's clock, fixed at this instant (timers still run); the device zone is UTC then.
+  clock?: string;
+  reducedMotion?: 'reduce' | 'no-preference';
+  // Runs on the page before it is first loaded (scripts to add, requests to route).
+  prepare?: (page: Page) => Promise<unknown>;
+}
+
+// Opens the page with `handler` standing in for every native command.
 export async function openPage(
   handler: NativeHandler,
   viewport = { width: 1320, height: 860 },
-  prepare?: (page: Page) => Promise<unknown>,
+  options: PageOptions = {},
 ): Promise<PageRun> {
   if (!server || !browser) throw new Error('startHarness first');
   const address = server.httpServer?.address();
   if (!address || typeof address === 'string') throw new Error('no server address');
-  const context = await browser.newContext({ viewport });
+  const context = await browser.newContext({
+    viewport,
+    ...(options.clock ? { timezoneId: 'UTC' } : {}),
+    ...(options.reducedMotion ? { reducedMotion: options.reducedMotion } : {}),
+  });
   const page = await context.newPage();
+  if (options.clock) await page.clock.setFixedTime(new Date(options.clock));
   const calls: PageRun['calls'] = [];
   await page.exposeFunction('__nativeCall', async (text: string) => {
     const { cmd, args } = JSON.parse(text) as { cmd: string; args: Record<string, unknown> };
@@ -76,7 +88,7 @@ export async function openPage(
       messageHandlers: { mirabont: { postMessage: (text: string) => call(text) } },
     };
   });
-  await prepare?.(page);
+  await options.prepare?.(page);
   await page.goto(`http://127.0.0.1:${address.port}/index.html`);
   return { page, calls, close: () => context.close() };
 }

@@ -26,7 +26,9 @@ describe.skipIf(!consoleBuilt)('the smoke driver against the native side in smok
   it('reports only the check that was made to fail, after running all ten steps', async () => {
     const native = bridgeConsole(['--smoke']);
     try {
-      const run = await openPage((command, args) => native.call(command, args), undefined, (page) => page.addInitScript(watchSteps));
+      const run = await openPage((command, args) => native.call(command, args), undefined, {
+        prepare: (page) => page.addInitScript(watchSteps),
+      });
       const { code, lines, stderr } = await native.ended;
       const steps = await run.page.evaluate(() => (window as unknown as { __steps: string[] }).__steps);
       await run.close();
@@ -51,7 +53,7 @@ describe('a driver module that cannot be loaded', () => {
         return store.handler(command, args);
       },
       undefined,
-      (page) => page.route('**/src/smoke/smoke.ts*', (route) => route.abort()),
+      { prepare: (page) => page.route('**/src/smoke/smoke.ts*', (route) => route.abort()) },
     );
     await expect.poll(() => finished.length).toBe(1);
     expect(finished[0]?.passed).toBe(false);
