@@ -3,12 +3,13 @@
 import { fromBase64 } from '../../notes/base64';
 import { soundFor } from '../../theme/sound/clips';
 import type { SoundEvent, SoundStyle } from '../../theme/sound/prefs';
-import { check, click, closePanel, fail, find, wait } from '../checks';
+import { check, click, closePanel, fail, find, pause, wait } from '../checks';
 import type { Step } from './context';
 
 const STYLES: SoundStyle[] = ['plink', 'chime'];
 const EVENTS: SoundEvent[] = ['save', 'done'];
 const LONGEST_SECONDS = 1.1;
+const DECODE_LIMIT_MS = 4000;
 
 async function durationOf(url: string): Promise<number> {
   const bytes = fromBase64(url.slice(url.indexOf(',') + 1));
@@ -27,7 +28,8 @@ export const scenesAndSounds: Step = async ({ root }) => {
     for (const event of EVENTS) {
       const url = soundFor({ enabled: true, style, volume: 35 }, event);
       if (!url) fail(`Missing ${style} ${event}`);
-      const seconds = await durationOf(url).catch(() => 0);
+      // A decoder that never answers counts as a failed decode, not as a hung run.
+      const seconds = await Promise.race([durationOf(url).catch(() => 0), pause(DECODE_LIMIT_MS).then(() => 0)]);
       check(seconds > 0 && seconds < LONGEST_SECONDS, `Could not decode ${style} ${event}`);
     }
   }
