@@ -41,6 +41,7 @@ const exportStatus = (root: ParentNode) => text(root.querySelector('.export-stat
 export const billing: Step = async () => {
   const now = Date.now();
   const service = billingService(freeWallet());
+  const pdfSent = () => service.counts.pdf;
   await withInstance('billing', billingBoot(now), service.invoke, async (root, recorded) => {
     await settled();
     check(!plansDialog(root), 'Calendar interrupted');
@@ -110,12 +111,14 @@ export const billing: Step = async () => {
     await click(pdf()!);
     await wait(() => text(plansDialog(root)?.querySelector('.notice')) === t('Emailing a PDF requires a subscription.'),
       'PDF gate lost note or sent it');
-    check(service.counts.pdf === 0 && note.open && find<HTMLTextAreaElement>('textarea', note).value === UNSAVED,
+    check(pdfSent() === 0 && note.open && find<HTMLTextAreaElement>('textarea', note).value === UNSAVED,
       'PDF gate lost note or sent it');
     service.wallet = { ...paidWallet(now), remaining: 0 };
     await closePanel(plansDialog(root)!, 'Plans did not dismiss');
     await click(pdf() ?? fail('Paid PDF rejected with zero tokens'));
-    await wait(() => service.counts.pdf === 1, 'Paid PDF rejected with zero tokens');
+    await wait(() => pdfSent() === 1, 'Paid PDF rejected with zero tokens');
+    await settled();
+    check(pdfSent() === 1, 'Paid PDF rejected with zero tokens');
 
     // Dictation into the open note with the paid wallet.
     service.wallet = paidWallet(now);

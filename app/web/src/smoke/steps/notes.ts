@@ -31,7 +31,7 @@ export const notes: Step = async ({ root }) => {
   await dropOn(area()!, outsideDrag([new File(['Guest draft'], 'guest.txt', { type: 'text/plain' })]));
   await wait(() => text(panel.querySelector('p.alert')) === t('Sign in to attach files.'), 'Guest file drop did not explain sign-in');
   check(area()?.value === '' && !panel.querySelector('.rich-note-editor'), 'Guest file drop changed the draft');
-  await click(buttonNamed(panel, t('Cancel')) ?? find('.note-dialog .actions button.plain', panel));
+  await click(buttonNamed(panel, t('Cancel')) ?? fail('Canceled draft was saved'));
   await wait(() => !panel.open, 'Canceled draft was saved');
   const afterCancel = await loadStored();
   check(storedNotes(afterCancel.data).length === 0, 'Canceled draft was saved');
