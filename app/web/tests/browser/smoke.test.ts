@@ -1,8 +1,8 @@
 // The smoke-test driver in Chromium. The page is built with the driver's test switch naming the
 // update check, and runs against the real native side in smoke-test mode (the bridge console
-// with --smoke): the verdict that the console prints must be that one failure text, and every
-// one of the ten steps must have run. A driver module that cannot be loaded must give a
-// verdict holding the load error's text.
+// with --smoke): the verdict that the console prints must be that one failure text, every one
+// of the ten steps must have run, and the extra instances must be gone at the end. A driver
+// module that cannot be loaded must give a verdict holding the load error's text.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { memoryStore, openPage, startHarnessWith, stopHarness } from './harness';
 import { bridgeConsole, consoleBuilt } from './native-console';
@@ -12,14 +12,24 @@ const FORCED = 'Update check did not complete';
 beforeAll(() => startHarnessWith({ __SMOKE_FORCED_FAILURE__: JSON.stringify(FORCED) }), 60_000);
 afterAll(stopHarness);
 
-// Records every step the driver marks on the document element, in order.
-const watchSteps = () => {
-  const seen: string[] = [];
-  (window as unknown as { __steps: string[] }).__steps = seen;
-  addEventListener('DOMContentLoaded', () => new MutationObserver(() => {
-    const step = document.documentElement.dataset.smokeStep;
-    if (step && seen[seen.length - 1] !== step) seen.push(step);
-  }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-smoke-step'] }));
+// Records every step the driver marks on the document element, and every extra instance it
+// mounts, in order.
+const watchRun = () => {
+  const seen = { steps: [] as string[], instances: [] as string[] };
+  (window as unknown as { __seen: typeof seen }).__seen = seen;
+  addEventListener('DOMContentLoaded', () => {
+    new MutationObserver(() => {
+      const step = document.documentElement.dataset.smokeStep;
+      if (step && seen.steps[seen.steps.length - 1] !== step) seen.steps.push(step);
+    }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-smoke-step'] });
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of Array.from(change.addedNodes)) {
+          if (node instanceof HTMLElement && node.dataset.instance) seen.instances.push(node.dataset.instance);
+        }
+      }
+    }).observe(document.body, { childList: true });
+  });
 };
 
 describe.skipIf(!consoleBuilt)('the smoke driver against the native side in smoke-test mode', () => {
@@ -27,16 +37,20 @@ describe.skipIf(!consoleBuilt)('the smoke driver against the native side in smok
     const native = bridgeConsole(['--smoke']);
     try {
       const run = await openPage((command, args) => native.call(command, args), undefined, {
-        prepare: (page) => page.addInitScript(watchSteps),
+        prepare: (page) => page.addInitScript(watchRun),
       });
       const { code, lines, stderr } = await native.ended;
-      const steps = await run.page.evaluate(() => (window as unknown as { __steps: string[] }).__steps);
+      const seen = await run.page.evaluate(() => (window as unknown as { __seen: { steps: string[]; instances: string[] } }).__seen);
+      const left = await run.page.evaluate(() => document.querySelectorAll('[data-instance]').length);
       await run.close();
 
       expect(lines).toContain('MIRABONT_WEBVIEW_SMOKE=false');
       expect(stderr.trim().split('\n').at(-1)).toBe(FORCED);
       expect(code).toBe(2);
-      expect(steps.map((step) => Number.parseInt(step, 10))).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
+      expect(seen.steps.map((step) => Number.parseInt(step, 10))).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
+      // Steps 8 to 10 each mount one more instance of the main component and remove it again.
+      expect(seen.instances).toEqual(['billing', 'upload', 'note drop']);
+      expect(left).toBe(0);
     } finally {
       native.stop();
     }
