@@ -20,6 +20,10 @@ export async function withInstance(
   Object.assign(host.style, { position: 'fixed', inset: '0', zIndex: '1', overflow: 'hidden', background: 'var(--floor)' });
   document.body.append(host);
   const recorded: RecordedEvent[] = [];
+  // The main instance waits unseen beneath, so the window paints one planner, not two.
+  const main = document.getElementById('app');
+  const shown = main?.style.visibility ?? '';
+  if (main) main.style.visibility = 'hidden';
   try {
     render(h(App, { boot, invoke, track: (...args: unknown[]) => void recorded.push(args as RecordedEvent) }), host);
     await settled();
@@ -27,6 +31,7 @@ export async function withInstance(
   } finally {
     render(null, host);
     host.remove();
+    if (main) main.style.visibility = shown;
     await settled();
   }
 }
