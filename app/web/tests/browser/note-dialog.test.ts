@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildNotePackage } from '../../src/backup/note-package';
 import type { Note, Workspace } from '../../src/model';
 import { plainNote, richNote } from '../backup/fixtures';
-import { memoryStore, openPage, startHarness, stopHarness, type PageRun } from './harness';
+import { memoryStore, microphone, openPage, startHarness, stopHarness, type PageRun } from './harness';
 
 beforeAll(startHarness, 60_000);
 afterAll(stopHarness);
@@ -34,15 +34,11 @@ function nativeSide(options: { owner?: string; note?: Note | null; actions?: Rec
   };
   store.state.version = 1;
   const requests: { action: string; body: Record<string, unknown> }[] = [];
-  let capture: ((clip: string) => void) | null = null;
+  const mic = microphone(SILENCE);
   const actions: Record<string, Action> = { wallet: () => wallet(owner), catalog: () => ({}), ...options.actions };
   const handler = async (command: string, args: Record<string, unknown>) => {
-    if (command === 'capture') return new Promise<string>((resolve) => (capture = resolve));
-    if (command === 'stop_capture') {
-      capture?.(SILENCE);
-      capture = null;
-      return null;
-    }
+    const recorded = mic.handle(command);
+    if (recorded) return recorded;
     if (command === 'request') {
       const action = args.action as string;
       const body = args.body as Record<string, unknown>;
