@@ -22,7 +22,8 @@ if(MIRABONT_WEB_DIST)
     COMMAND ${CMAKE_COMMAND} -DBUILT=${WEB_DIST}.settings -DWANTED=${GEN_DIR}/page-settings.txt
             -P ${CMAKE_SOURCE_DIR}/cmake/check_page_settings.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/web-dist.stamp
-    DEPENDS ${GEN_DIR}/page-settings.txt ${CMAKE_SOURCE_DIR}/cmake/check_page_settings.cmake
+    # The settings file is written anew by every page build, so a rebuilt page is packed again.
+    DEPENDS ${GEN_DIR}/page-settings.txt ${WEB_DIST}.settings ${CMAKE_SOURCE_DIR}/cmake/check_page_settings.cmake
     COMMENT "Checking the prebuilt page's settings"
     VERBATIM)
   set(WEB_STAMP_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/web-dist.stamp)
