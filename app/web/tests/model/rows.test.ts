@@ -59,6 +59,22 @@ describe('taskOrder', () => {
       row('o1-dated', 1, '2030-01-01T00:00')];
     expect(taskOrder(rows).map((r) => r.id)).toEqual(['u-early', 'u-late', 'u-undated', 'o0', 'o1-dated', 'o1']);
   });
+
+  // After those keys, ties go by creation time and then by id: the list is the same whatever
+  // order the records stand in, and `load` hands them back sorted by id.
+  const tied = (id: string, createdAt: number, manualOrder: number | null = null): ItemRow => ({
+    id,
+    item: withWhen(task({ createdAt, manualOrder }), 'UTC'),
+  });
+  it.each<[string, ItemRow[], string[]]>([
+    ['undated unordered tasks by creation time, not by id', [tied('c', 1), tied('a', 3), tied('b', 2)], ['c', 'b', 'a']],
+    ['the same creation time by id', [tied('b', 5), tied('c', 5), tied('a', 5)], ['a', 'b', 'c']],
+    ['one manual position by creation time', [tied('a', 9, 2), tied('b', 4, 2), tied('c', 6, 1)], ['c', 'b', 'a']],
+  ])('breaks ties: %s, in any order of the records', (_, rows, expected) => {
+    for (const shuffled of [rows, [...rows].reverse(), [rows[1]!, rows[2]!, rows[0]!]]) {
+      expect(taskOrder(shuffled).map((r) => r.id)).toEqual(expected);
+    }
+  });
 });
 
 describe('occurrencesOn', () => {
