@@ -1,5 +1,5 @@
 // Rows for the views. Views never read `at`: they read the upgraded item with `when`, its wall
-// time in the reference zone. Rows are recomputed from the workspace after every change.
+// time in the reference zone. Rows are made again from the workspace after every change.
 
 import { isEventOrTodo, upgradeItem, type Item, type LegacyItem, type Note } from './records';
 import { isTimeValue } from './time';
@@ -35,11 +35,27 @@ export function withWhen(item: Item | LegacyItem, zone: string): ViewItem {
   return view as ViewItem;
 }
 
+// The row of a frozen record, kept per record: it cannot change, so after a commit only the
+// records the commit replaced are read again. Kept rows are frozen too, being shared.
+const keptRows = new WeakMap<object, { id: string; zone: string; row: ItemRow }>();
+
 export function itemRows(workspace: Workspace): ItemRow[] {
   const zone = referenceZone(workspace);
   const rows: ItemRow[] = [];
   for (const [id, entry] of Object.entries(workspace.plans)) {
-    if (isEventOrTodo(entry?.value)) rows.push({ id, item: withWhen(entry.value, zone) });
+    const value = entry?.value;
+    if (!isEventOrTodo(value)) continue;
+    const kept = keptRows.get(value);
+    if (kept && kept.id === id && kept.zone === zone) {
+      rows.push(kept.row);
+      continue;
+    }
+    const row: ItemRow = { id, item: withWhen(value, zone) };
+    if (Object.isFrozen(value)) {
+      Object.freeze(row.item);
+      keptRows.set(value, { id, zone, row: Object.freeze(row) });
+    }
+    rows.push(row);
   }
   return rows;
 }

@@ -1,5 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { itemRows, noteRows, occurrencesOn, taskOrder, withWhen, type ItemRow, type Note, type Recurrence } from '../../src/model';
+import {
+  indexOccurrences, itemRows, noteRows, occurrencesOn, taskOrder, withWhen, type ItemRow, type Note, type Recurrence,
+} from '../../src/model';
+import { freeze } from 'immer';
+import type { PlanEntry, Workspace } from '../../src/model';
 import { A, B, C, D, allDay, clean, item, task, workspaceOf } from './fixtures';
 
 describe('withWhen', () => {
@@ -31,6 +35,18 @@ describe('itemRows', () => {
     const rows = itemRows(workspace);
     expect(rows.map((row) => row.id)).toEqual([C, B]);
     expect(rows[0]!.item.when).toBe('2024-06-02T00:00');
+  });
+});
+
+describe('itemRows of frozen workspaces (rows kept per record)', () => {
+  it('reads a record again when its zone, its id or the record changed', () => {
+    const shared = item({ at: Date.UTC(2024, 5, 1, 22) });
+    const frozen = (plans: Record<string, PlanEntry>, zone: string) => freeze(workspaceOf(plans, zone), true);
+    const whenOf = (workspace: Workspace) => itemRows(workspace).map((row) => `${row.id} ${row.item.title} ${row.item.when}`);
+    expect(whenOf(frozen({ [A]: clean(shared) }, 'Europe/Berlin'))).toEqual([`${A} Dentist 2024-06-02T00:00`]);
+    expect(whenOf(frozen({ [A]: clean(shared) }, 'America/New_York'))).toEqual([`${A} Dentist 2024-06-01T18:00`]);
+    expect(whenOf(frozen({ [B]: clean(shared), [A]: clean(shared) }, 'UTC'))).toEqual([`${B} Dentist 2024-06-01T22:00`, `${A} Dentist 2024-06-01T22:00`]);
+    expect(whenOf(frozen({ [A]: clean({ ...shared, title: 'Moved', at: Date.UTC(2024, 5, 3, 8) }) }, 'UTC'))).toEqual([`${A} Moved 2024-06-03T08:00`]);
   });
 });
 
@@ -77,7 +93,13 @@ describe('taskOrder', () => {
   });
 });
 
-describe('occurrencesOn', () => {
+// The scan over all rows and the index of the rows give the same occurrences.
+const OCCURRENCES: [string, (rows: ItemRow[], day: string) => ItemRow[]][] = [
+  ['occurrencesOn', occurrencesOn],
+  ['indexOccurrences', (rows, day) => indexOccurrences(rows).on(day)],
+];
+
+describe.each(OCCURRENCES)('%s', (_, occurrencesOn) => {
   const rowOf = (id: string, when: string | null, recurrence: Recurrence): ItemRow => ({
     id,
     item: { ...withWhen(item({ recurrence }), 'UTC'), when },
