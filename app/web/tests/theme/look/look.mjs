@@ -148,12 +148,20 @@ try {
     // The burst lives for about half a second after the completion is saved.
     let burst = null;
     if (shot.open === 'burst') {
+      // Watched from before the click: on a loaded machine the burst may come and go before a
+      // later look would find it.
+      await page.evaluate(() => {
+        window.__burstSeen = false;
+        new MutationObserver(() => {
+          if (document.querySelector('.burst')) window.__burstSeen = true;
+        }).observe(document.body, { childList: true, subtree: true });
+      });
       await page.click('.task-section.open .task-row .toggle');
       await page.waitForSelector('.task-section.completed .task-row:nth-of-type(2)');
-      burst = await page
-        .waitForSelector('.burst', { state: 'attached', timeout: 400 })
-        .then(() => true, () => false);
-      if (burst) await page.waitForTimeout(120);
+      if (shot.motion) await page.waitForFunction(() => window.__burstSeen, null, { timeout: 10_000 }).catch(() => {});
+      else await page.waitForTimeout(600);
+      burst = await page.evaluate(() => window.__burstSeen);
+      if (burst && (await page.$('.burst'))) await page.waitForTimeout(120);
     }
     // Animations that run are caught part-way; the pictures show where they are going.
     if (shot.motion && !burst) await page.waitForTimeout(300);
