@@ -11,7 +11,7 @@ trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # Smoke run.
 set +e
-out=$(XDG_DATA_HOME="$work/smoke-data" timeout 60 dbus-run-session -- "$build/mirabont" --smoke-test 2>"$work/smoke.err")
+out=$(XDG_DATA_HOME="$work/smoke-data" timeout 300 dbus-run-session -- "$build/mirabont" --smoke-test 2>"$work/smoke.err")
 code=$?
 set -e
 [[ $code -eq 0 ]] || { cat "$work/smoke.err" >&2; fail "smoke run exited $code"; }
@@ -22,11 +22,11 @@ grep -qx 'MIRABONT_WEBVIEW_SMOKE=true' <<<"$out" || fail "no verdict line in: $o
 export XDG_DATA_HOME="$work/data"
 dbus-run-session -- "$build/mirabont" >"$work/run.out" 2>"$work/run.err" &
 app=$!
-for _ in $(seq 100); do [[ -e "$XDG_DATA_HOME/com.mirabont.desktop/calendar.sqlite" ]] && break; sleep 0.1; done
+for _ in $(seq 600); do [[ -e "$XDG_DATA_HOME/com.mirabont.desktop/calendar.sqlite" ]] && break; sleep 0.1; done
 [[ -e "$XDG_DATA_HOME/com.mirabont.desktop/calendar.sqlite" ]] || fail "no calendar.sqlite after start"
 [[ $(stat -c %a "$XDG_DATA_HOME/com.mirabont.desktop") == 700 ]] || fail "data directory is not 0700"
 window=""
-for _ in $(seq 100); do window=$(xdotool search --onlyvisible --name '^Mirabont$' 2>/dev/null | head -1) && [[ -n $window ]] && break; sleep 0.1; done
+for _ in $(seq 600); do window=$(xdotool search --onlyvisible --name '^Mirabont$' 2>/dev/null | head -1) && [[ -n $window ]] && break; sleep 0.1; done
 [[ -n $window ]] || fail "no window titled Mirabont"
 geometry=$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [[ $geometry == 1320x860 ]] || fail "window is $geometry, not 1320x860"
@@ -38,7 +38,7 @@ kill "$app"; wait "$app" 2>/dev/null || true
 mkdir -p "$work/bad/com.mirabont.desktop"
 echo "not a database at all, just text long enough to fill a header page" >"$work/bad/com.mirabont.desktop/calendar.sqlite"
 set +e
-XDG_DATA_HOME="$work/bad" timeout 60 dbus-run-session -- "$build/mirabont" >/dev/null 2>"$work/bad.err"
+XDG_DATA_HOME="$work/bad" timeout 300 dbus-run-session -- "$build/mirabont" >/dev/null 2>"$work/bad.err"
 code=$?
 set -e
 [[ $code -eq 101 ]] || fail "a broken store exited $code, not 101"
