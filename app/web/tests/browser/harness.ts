@@ -51,6 +51,8 @@ export async function openPage(handler: NativeHandler, viewport = { width: 1320,
   const address = server.httpServer?.address();
   if (!address || typeof address === 'string') throw new Error('no server address');
   const context = await browser.newContext({ viewport });
+  // Each step waits for its element or event; the limit only ends a hang (see vite.config.ts).
+  context.setDefaultTimeout(120_000);
   const page = await context.newPage();
   const calls: PageRun['calls'] = [];
   await page.exposeFunction('__nativeCall', async (text: string) => {

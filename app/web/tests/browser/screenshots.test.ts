@@ -8,7 +8,7 @@ import type { Item, PlanEntry } from '../../src/model';
 import { A, B, C, D, item, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const OUT = fileURLToPath(new URL('../../../../build/screenshots/', import.meta.url));

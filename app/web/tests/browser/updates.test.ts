@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const INSTALLED = { version: '0.1.6', versionCode: 1006, os: 'macos' };
@@ -233,5 +233,5 @@ describe.skipIf(!existsSync(consolePath))('update dialog against the real native
     } finally {
       native.stop();
     }
-  }, 60_000);
+  });
 });
