@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/base64_strict.h"
+#include "codecs/base64_strict.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "main/session.h"
+#include "backend/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto session = mirabont::read_session_json(std::string_view(reinterpret_cast<const char*>(data), size));

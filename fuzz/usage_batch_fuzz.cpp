@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/usage_report.h"
+#include "backend/usage_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto value = nlohmann::json::parse(data, data + size, nullptr, false);

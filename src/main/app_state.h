@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "main/bridge_timings.h"
-#include "main/session.h"
+#include "backend/bridge_timings.h"
+#include "backend/session.h"
 #include "main/settings.h"
 #include "platform/audio_input.h"
 #include "platform/credential_store.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include "commands/dispatcher.h"
 #include "config/context.h"
-#include "main/dispatcher.h"
 #include "main/setup.h"
 #include "platform/gtk_shell.h"
 #include "platform/secret_service_store.h"

@@ -1,4 +1,7 @@
 #pragma once
+// src/main: start-up and the application state (run_app, setup, AppState and the other
+// shared records, settings).
+//
 // Start-up: the smoke-test switch, the application context on its own thread, the shell with
 // the setup step and the dispatcher, then the event loop.
 #include <functional>

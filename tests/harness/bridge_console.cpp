@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 #include "main/setup.h"
 #include "platform/main_thread.h"
 #include "platform/secret_service_store.h"

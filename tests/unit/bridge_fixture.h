@@ -3,8 +3,8 @@
 // for the tests of `request`, `report_usage` and the sign-in.
 #include <gtest/gtest.h>
 
+#include "backend/keychain.h"
 #include "backend_double.h"
-#include "main/keychain.h"
 #include "memory_credential_store.h"
 #include "test_support.h"
 

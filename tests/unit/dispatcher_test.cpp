@@ -1,7 +1,7 @@
 // Command selection and argument decoding through the real dispatcher.
 #include <gtest/gtest.h>
 
-#include "main/args.h"
+#include "commands/args.h"
 #include "test_support.h"
 
 namespace mirabont::testing {

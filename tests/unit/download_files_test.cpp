@@ -10,8 +10,8 @@
 #include <regex>
 #include <set>
 
-#include "main/base64_strict.h"
-#include "main/download_file.h"
+#include "codecs/base64_strict.h"
+#include "commands/download_file.h"
 #include "test_support.h"
 
 namespace mirabont::testing {

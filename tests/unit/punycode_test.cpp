@@ -1,7 +1,7 @@
 // Punycode against the RFC 3492 samples and Node's encoder, both ways, and its refusals.
 #include <gtest/gtest.h>
 
-#include "main/punycode.h"
+#include "url/punycode.h"
 
 namespace mirabont::testing {
 namespace {

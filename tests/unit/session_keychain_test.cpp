@@ -1,7 +1,7 @@
 // The session record's JSON, the UUID forms, `store_session` with its `vault` rule, and the
 // start-up restore, over an in-memory keychain.
 #include "bridge_fixture.h"
-#include "main/uuid_text.h"
+#include "codecs/uuid_text.h"
 
 namespace mirabont::testing {
 namespace {

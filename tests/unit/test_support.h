@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 #include "main/setup.h"
 #include "platform/task_runtime.h"
 

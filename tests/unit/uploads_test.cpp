@@ -1,7 +1,7 @@
 // The upload body's chunks and the progress percentages they report.
 #include <gtest/gtest.h>
 
-#include "main/uploads.h"
+#include "backend/uploads.h"
 
 namespace mirabont::testing {
 namespace {

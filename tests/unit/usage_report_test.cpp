@@ -1,7 +1,7 @@
 // Usage batches: the strict readers, the skip rule, the posted body and the status rule,
 // and `report_usage` against the usage endpoint of the backend double.
+#include "backend/usage_report.h"
 #include "bridge_fixture.h"
-#include "main/usage_report.h"
 
 namespace mirabont::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <random>
 
-#include "main/web_url.h"
 #include "test_support.h"
+#include "url/web_url.h"
 
 namespace mirabont::testing {
 namespace {

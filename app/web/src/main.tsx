@@ -7,10 +7,9 @@ import { App } from './shell/App';
 import { usageReason } from './shell/errors';
 import type { Track } from './shell/services';
 import { createUsageTracker, registerUsageListeners } from './shell/usage';
+import type { RecordedEvent } from './smoke';
 import { installAppIcon } from './theme/brand';
 import './theme/theme.css';
-
-export type RecordedEvent = [event: string, target?: string, reason?: string];
 
 const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 

@@ -1,6 +1,8 @@
 import { invoke } from './bridge';
 import type { BootRecord } from './boot';
-import type { RecordedEvent } from './main';
+
+// A usage event as the page recorded it in smoke-test mode, in the tracker's call shape.
+export type RecordedEvent = [event: string, target?: string, reason?: string];
 
 // Smoke-test driver: exercises the store through the real bridge of the running program.
 // Answers null when every check held, or the failure messages joined by ", ".

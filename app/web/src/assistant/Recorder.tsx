@@ -2,7 +2,7 @@
 // Shown in the assistant panel and in the note editor's record mode.
 import { Mic, Trash2 } from 'lucide-preact';
 import { useShell } from '../shell/services';
-import type { Voice } from './useVoice';
+import type { Voice } from './voice';
 
 export function Recorder(props: { voice: Voice }) {
   const { t, busy } = useShell();

@@ -2,7 +2,7 @@
 // transcripts go to it (on a new line) instead of the assistant's draft. The note editor
 // calls `useNoteDictation` and shows the `Recorder` under its plans link.
 import { useEffect, useRef } from 'preact/hooks';
-import type { Voice } from './useVoice';
+import type { Voice } from './voice';
 
 export { appendToNoteBody } from './requests';
 

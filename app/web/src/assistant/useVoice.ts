@@ -3,43 +3,17 @@
 // and every discard raises the generation; answers of an older one change nothing but
 // their usage event. A clip lives only while the panel stays open.
 import { useRef, useState } from 'preact/hooks';
-import { emptyWorkspace, itemRows, newId, referenceZone, type Workspace } from '../model';
+import { emptyWorkspace, itemRows, newId, referenceZone } from '../model';
 import type { ShellServices } from '../shell/services';
 import type { EditorFields } from '../views/state';
 import { createGenerations } from './generation';
 import { editorFromProposal, proposalsOf, readProposal, type Proposal } from './proposals';
+import type { Voice, VoiceState } from './voice';
 import { assistantBody, contextItems, joinTranscript, speechLanguage, transcribeBody } from './requests';
 
 export const RECORD_LIMIT_SECONDS = 30;
 const MICROPHONE_MESSAGE = 'Check microphone access and try a longer recording.';
 const CHANGED_MESSAGE = 'Calendar changed. Please ask again.';
-
-export interface VoiceState {
-  recording: boolean;
-  seconds: number;
-  clip: string;
-  transcribing: boolean;
-  input: string;
-  includeContext: boolean;
-  reply: string;
-  proposals: Proposal[];
-  snapshot: Workspace;
-}
-
-export interface Voice extends VoiceState {
-  setInput(text: string): void;
-  setIncludeContext(on: boolean): void;
-  openAssistant(): void;
-  startOrStopRecording(): Promise<void>;
-  discardRecording(): void;
-  transcribeClip(): Promise<void>;
-  askAssistant(): Promise<void>;
-  reviewProposal(proposal: Proposal): void;
-  // A sign-in or sign-out: the draft, the reply and the proposals belong to the old account.
-  clearAccount(): void;
-  // The note editor's plain text body takes transcripts while it is registered here.
-  setNoteTarget(append: ((text: string) => void) | null): void;
-}
 
 const initial = (): VoiceState => ({
   recording: false,

@@ -9,7 +9,7 @@ import type { Workspace } from '../model';
 import type { PlansReason } from '../plans/catalog';
 import type { WalletState } from '../plans/wallet';
 import type { SyncStatus } from '../sync/status';
-import type { Voice } from '../assistant/useVoice';
+import type { Voice } from '../assistant/voice';
 
 export type Track = (event: string, target?: string, reason?: string) => void;
 export type TabKey = 'calendar' | 'tasks' | 'notes';

@@ -1,45 +1,19 @@
-// The calendar board: the toolbar and the view of the current mode. Its properties are the
-// board's interface to the main component; selection and mode are two-way.
+// The calendar board: the toolbar and the view of the current mode. Its properties
+// (board-props.ts) are the board's interface to the main component.
 import { ChevronLeft, ChevronRight, List, Plus } from 'lucide-preact';
 import { useMemo } from 'preact/hooks';
-import { dateFormat, type LanguageCode } from '../i18n';
-import type { ItemRow } from '../model';
+import { dateFormat } from '../i18n';
 import { useShell } from '../shell/services';
 import { addDays, addMonths, dateKey, daysFrom, monthGrid, weekStart } from './dates';
-import type { BoardDropHandler } from './boardDrop';
+import type { BoardProps, ShownDay } from './board-props';
 import { useBoardDrop } from './boardDrop';
 import type { BoardMode } from './lanes';
 import { ListView } from './ListView';
 import { dayOccurrences } from './occurrences';
 import { MonthView } from './MonthView';
 import { usePlanner } from './planner';
-import type { Grab } from './snapping';
-import type { PlannerDrag } from './state';
 import { WeekView } from './WeekView';
 import './views.css';
-
-export interface BoardProps {
-  locale: LanguageCode;
-  now: Date;
-  rows: ItemRow[];
-  edit: (row: ItemRow) => void;
-  add: (date: Date, time?: string) => void;
-  focusAt: string;
-  drag: PlannerDrag | null;
-  startDrag: (event: DragEvent, row: ItemRow, grab?: Grab) => void;
-  endDrag: () => void;
-  moveToDate: BoardDropHandler;
-  selected: Date;
-  setSelected: (date: Date) => void;
-  mode: BoardMode;
-  setMode: (mode: BoardMode) => void;
-}
-
-export interface ShownDay {
-  date: Date;
-  key: string;
-  items: ItemRow[];
-}
 
 const MODES: [BoardMode, string][] = [
   ['day', 'Day'],

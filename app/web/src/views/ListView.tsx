@@ -2,7 +2,7 @@
 import { Check, ChevronRight } from 'lucide-preact';
 import { dateFormat } from '../i18n';
 import { useShell } from '../shell/services';
-import type { BoardProps, ShownDay } from './Board';
+import type { BoardProps, ShownDay } from './board-props';
 import { timeLabel } from './groups';
 
 export function ListView({ board, day }: { board: BoardProps; day: ShownDay }) {

@@ -2,7 +2,7 @@
 // strips and a "+N" button for the rest. Every cell is a drop target without a minute.
 import { weekdayNames } from '../i18n';
 import { useShell } from '../shell/services';
-import type { BoardProps, ShownDay } from './Board';
+import type { BoardProps, ShownDay } from './board-props';
 import type { BoardDrop, useBoardDrop } from './boardDrop';
 import { dateKey } from './dates';
 import { timeLabel } from './groups';

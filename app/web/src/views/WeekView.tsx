@@ -5,7 +5,7 @@ import { Clock } from 'lucide-preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { weekdayNames } from '../i18n';
 import { useShell } from '../shell/services';
-import type { BoardProps, ShownDay } from './Board';
+import type { BoardProps, ShownDay } from './board-props';
 import type { BoardDrop, useBoardDrop } from './boardDrop';
 import { columnMinute } from './boardDrop';
 import { dateKey, minuteText } from './dates';

@@ -1,0 +1,63 @@
+#include "commands/args.h"
+
+#include <limits>
+
+namespace mirabont {
+
+const platform::Json* Args::find(const char* key) const {
+  if (!call_.args_valid || !call_.args.is_object()) return nullptr;
+  auto it = call_.args.find(key);
+  return it == call_.args.end() ? nullptr : &*it;
+}
+
+void Args::refuse(const char* key) const {
+  call_.answer->reject(platform::invalid_argument_rejection(call_.name, key));
+}
+
+std::optional<std::string> Args::text(const char* key) const {
+  const auto* v = find(key);
+  if (!v || !v->is_string()) return refuse(key), std::nullopt;
+  return v->get<std::string>();
+}
+
+std::optional<std::optional<std::string>> Args::optional_text(const char* key) const {
+  if (!call_.args_valid || !call_.args.is_object()) return refuse(key), std::nullopt;
+  const auto* v = find(key);
+  if (!v || v->is_null()) return std::optional<std::string>();
+  if (!v->is_string()) return refuse(key), std::nullopt;
+  return std::optional<std::string>(v->get<std::string>());
+}
+
+const platform::Json* Args::value(const char* key) const {
+  const auto* v = find(key);
+  if (!v) refuse(key);
+  return v;
+}
+
+// The JSON reader keeps numbers written with a fraction or an exponent as floating point,
+// so "3.0" and "3e0" never count as integers.
+std::optional<std::int64_t> Args::integer(const char* key) const {
+  const auto* v = find(key);
+  if (v && v->is_number_unsigned()) {
+    auto u = v->get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(u);
+  } else if (v && v->is_number_integer()) {
+    return v->get<std::int64_t>();
+  }
+  return refuse(key), std::nullopt;
+}
+
+std::optional<std::uint64_t> Args::unsigned_integer(const char* key) const {
+  const auto* v = find(key);
+  if (v && v->is_number_unsigned()) return v->get<std::uint64_t>();
+  if (v && v->is_number_integer() && v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
+  return refuse(key), std::nullopt;
+}
+
+std::optional<bool> Args::boolean(const char* key) const {
+  const auto* v = find(key);
+  if (!v || !v->is_boolean()) return refuse(key), std::nullopt;
+  return v->get<bool>();
+}
+
+}  // namespace mirabont
