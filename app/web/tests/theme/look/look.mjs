@@ -46,7 +46,6 @@ try {
       reducedMotion: name === 'burst' ? 'no-preference' : 'reduce',
       forcedColors: name.startsWith('forced') ? 'active' : 'none',
     });
-    page.setDefaultTimeout(120_000);  // a hang guard: every step waits for what it needs
     const problems = [];
     page.on('pageerror', (e) => problems.push(String(e)));
     page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
