@@ -21,7 +21,7 @@ export function AccountPanel(props: {
   const shell = useShell();
   const { t, boot } = shell;
   return (
-    <div class="dialog-body account-panel">
+    <div class="account-panel">
       {boot.owner === 'local' ? (
         <SignInBody fields={props.fields} setFields={props.setFields} browserSignIn={props.browserSignIn} run={props.run} />
       ) : (

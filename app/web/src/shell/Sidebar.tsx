@@ -1,7 +1,7 @@
 // The sidebar: brand, search, the three tabs, the sync status button and the language menu.
 // The month overview, the group filters and the update button are other screens' places.
 import type { ComponentChildren } from 'preact';
-import { Calendar, ChevronRight, Cloud, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
+import { Calendar, ChevronRight, CloudCheck, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
 import { languageName, languageNames, menuSelection, type LanguageCode } from '../i18n';
 import type { ItemRow } from '../model';
 import { isSettled } from '../sync/entries';
@@ -47,7 +47,7 @@ export function Sidebar(props: {
           ? t('Connected')
           : t('Pending · ') + pending
       : t('Sync off');
-  const SyncIcon = conflicts ? TriangleAlert : reachable ? Cloud : CloudOff;
+  const SyncIcon = conflicts ? TriangleAlert : reachable ? CloudCheck : CloudOff;
 
   return (
     <aside>

@@ -13,7 +13,6 @@ import { dayOccurrences } from './occurrences';
 import { MonthView } from './MonthView';
 import { usePlanner } from './planner';
 import { WeekView } from './WeekView';
-import './views.css';
 
 const MODES: [BoardMode, string][] = [
   ['day', 'Day'],
@@ -87,7 +86,7 @@ export function Board(props: BoardProps) {
             <List aria-hidden="true" />
           </button>
         </div>
-        <button type="button" class="primary add" onClick={() => props.add(selected, '10:00')}>
+        <button type="button" class="primary add" title={t('New event')} onClick={() => props.add(selected, '10:00')}>
           <Plus aria-hidden="true" />
           <span>{t('New event')}</span>
         </button>

@@ -6,7 +6,6 @@ import { useShell } from '../shell/services';
 import { GROUP_LABELS, GROUPS, RECURRENCE_LABELS, RECURRENCES } from './groups';
 import { usePlanner } from './planner';
 import type { EditorFields } from './state';
-import './views.css';
 
 const value = (event: Event) => (event.currentTarget as HTMLInputElement).value;
 const checked = (event: Event) => (event.currentTarget as HTMLInputElement).checked;

@@ -29,7 +29,7 @@ export function ListView({ board, day }: { board: BoardProps; day: ShownDay }) {
             >
               <span class="dot" aria-hidden="true" />
               <span class="time">{timeLabel(row, t)}</span>
-              <span class="row-main">{row.item.title}</span>
+              <span class="row-main" dir="auto">{row.item.title}</span>
               {row.item.done && <Check aria-hidden="true" class="check" />}
               <ChevronRight aria-hidden="true" class="flip" />
             </button>

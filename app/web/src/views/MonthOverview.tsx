@@ -9,7 +9,6 @@ import { addMonths, dateKey, monthGrid } from './dates';
 import { GROUP_LABELS, GROUPS } from './groups';
 import { dayOccurrences } from './occurrences';
 import { usePlanner } from './planner';
-import './views.css';
 
 export function MonthOverview() {
   const { t, locale } = useShell();

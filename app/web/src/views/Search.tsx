@@ -3,7 +3,6 @@
 import { useShell } from '../shell/services';
 import { byWhen } from './dates';
 import { usePlanner } from './planner';
-import './views.css';
 
 const value = (event: Event) => (event.currentTarget as HTMLInputElement).value;
 
@@ -36,7 +35,7 @@ export function SearchPanel() {
           results.map((row) => (
             <button key={row.id} type="button" class={`item-row ${row.item.group}`} onClick={() => planner.openItem(row)}>
               <span class="dot" aria-hidden="true" />
-              <span class="row-main">{row.item.title}</span>
+              <span class="row-main" dir="auto">{row.item.title}</span>
               <span class="time">{row.item.when === null ? t('Task') : row.item.when.replace('T', ' ')}</span>
             </button>
           ))

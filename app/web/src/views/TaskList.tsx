@@ -6,7 +6,6 @@ import { useShell } from '../shell/services';
 import { CompletionMeter } from './CompletionMeter';
 import { GROUP_LABELS } from './groups';
 import { taskPlacement, usePlanner } from './planner';
-import './views.css';
 
 export function TaskList() {
   const { t } = useShell();
@@ -85,7 +84,7 @@ function TaskRow({ row }: { row: ItemRow }) {
       >
         <Toggle aria-hidden="true" />
       </button>
-      <button type="button" class="row-main" onClick={() => planner.openItem(row)}>
+      <button type="button" class="row-main" dir="auto" onClick={() => planner.openItem(row)}>
         {item.title}
       </button>
       <span class="time">{dateText}</span>

@@ -168,7 +168,13 @@ function BlockButton({ board, day, block, t }: { board: BoardProps; day: ShownDa
       <strong dir="auto">{row.item.title}</strong>
       <span class="time">
         {label}
-        {count > 1 && <bdi class="more-count" dir="ltr">{` · +${count - 1}`}</bdi>}
+        {/* Only "+K" is held left to right, so that in Arabic the dot still stands between it and the time. */}
+        {count > 1 && (
+          <>
+            {' · '}
+            <bdi class="more-count" dir="ltr">{`+${count - 1}`}</bdi>
+          </>
+        )}
       </span>
     </button>
   );

@@ -45,15 +45,30 @@ export async function stopHarness(): Promise<void> {
   await server?.close();
 }
 
+export interface PageOptions {
+  // The page's clock, fixed at this instant (timers still run); the device zone is UTC then.
+  clock?: string;
+  reducedMotion?: 'reduce' | 'no-preference';
+}
+
 // Opens the page with `handler` standing in for every native command.
-export async function openPage(handler: NativeHandler, viewport = { width: 1320, height: 860 }): Promise<PageRun> {
+export async function openPage(
+  handler: NativeHandler,
+  viewport = { width: 1320, height: 860 },
+  options: PageOptions = {},
+): Promise<PageRun> {
   if (!server || !browser) throw new Error('startHarness first');
   const address = server.httpServer?.address();
   if (!address || typeof address === 'string') throw new Error('no server address');
-  const context = await browser.newContext({ viewport });
+  const context = await browser.newContext({
+    viewport,
+    ...(options.clock ? { timezoneId: 'UTC' } : {}),
+    ...(options.reducedMotion ? { reducedMotion: options.reducedMotion } : {}),
+  });
   // Each step waits for its element or event; the limit only ends a hang (see vite.config.ts).
   context.setDefaultTimeout(120_000);
   const page = await context.newPage();
+  if (options.clock) await page.clock.setFixedTime(new Date(options.clock));
   const calls: PageRun['calls'] = [];
   await page.exposeFunction('__nativeCall', async (text: string) => {
     const { cmd, args } = JSON.parse(text) as { cmd: string; args: Record<string, unknown> };
