@@ -145,14 +145,23 @@ try {
       return img instanceof HTMLImageElement && img.complete && img.naturalWidth > 0;
     });
     await page.evaluate(() => document.fonts.ready);
-    // The burst lives for about half a second after the completion is saved.
+    // The burst lives for about half a second after the completion is saved: an observer set
+    // before the click sees it however late this script looks.
     let burst = null;
     if (shot.open === 'burst') {
+      await page.evaluate(() => {
+        const seen = () => document.querySelector('.burst') && (window.burstSeen = true);
+        window.burstSeen = false;
+        new MutationObserver(seen).observe(document.body, { childList: true, subtree: true });
+      });
       await page.click('.task-section.open .task-row .toggle');
       await page.waitForSelector('.task-section.completed .task-row:nth-of-type(2)');
-      burst = await page
-        .waitForSelector('.burst', { state: 'attached', timeout: 400 })
-        .then(() => true, () => false);
+      if (shot.motion) {
+        burst = await page.waitForFunction(() => window.burstSeen, null, { timeout: 30_000 }).then(() => true, () => false);
+      } else {
+        await page.waitForTimeout(400);  // a burst would have shown by now
+        burst = await page.evaluate(() => window.burstSeen);
+      }
       if (burst) await page.waitForTimeout(120);
     }
     // Animations that run are caught part-way; the pictures show where they are going.
