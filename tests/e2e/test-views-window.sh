@@ -45,8 +45,7 @@ shoot() {  # language: start the window on a stored workspace, take the three vi
   grep -q '"ok":1' "$work/seed.out" || fail "could not seed the store: $(cat "$work/seed.out")"
   dbus-run-session -- "$build/mirabont" >/dev/null 2>"$work/$lang.err" &
   local app=$! window=""
-  for _ in $(seq 600); do window=$(xdotool search --onlyvisible --name '^Mirabont$' 2>/dev/null | head -1) && [[ -n $window ]] && break; sleep 0.1; done
-  [[ -n $window ]] || fail "no window in $lang"
+  window=$(wait_for_window "$app") || fail "no window in $lang: $(tail -c 2000 "$work/$lang.err")"
   sleep 3
   import -window root "$build/screenshots/views-$lang-week.png"
   # Window-relative places of the "Month" toolbar button and the "Tasks" tab; mirrored in Arabic.

@@ -25,9 +25,7 @@ app=$!
 for _ in $(seq 600); do [[ -e "$XDG_DATA_HOME/com.mirabont.desktop/calendar.sqlite" ]] && break; sleep 0.1; done
 [[ -e "$XDG_DATA_HOME/com.mirabont.desktop/calendar.sqlite" ]] || fail "no calendar.sqlite after start"
 [[ $(stat -c %a "$XDG_DATA_HOME/com.mirabont.desktop") == 700 ]] || fail "data directory is not 0700"
-window=""
-for _ in $(seq 600); do window=$(xdotool search --onlyvisible --name '^Mirabont$' 2>/dev/null | head -1) && [[ -n $window ]] && break; sleep 0.1; done
-[[ -n $window ]] || fail "no window titled Mirabont"
+window=$(wait_for_window "$app") || fail "no window titled Mirabont: $(tail -c 2000 "$work/run.err")"
 geometry=$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [[ $geometry == 1320x860 ]] || fail "window is $geometry, not 1320x860"
 sleep 2  # let the page paint before the picture is taken
