@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark against a built tree and prints a summary: the calendar store on a
-# real file, then under a private X display and session bus the bridge round trips and the
-# start-up and memory comparison with a bare WebKitGTK window. Full outputs are kept in
+# real file, the page's commits, occurrences, views and attachments, then under a private X
+# display and session bus the bridge round trips and the start-up and memory comparison with a
+# bare WebKitGTK window. Full outputs are kept in
 # BUILD_DIR/bench/results. Each run starts from an empty home, data and cache folder.
 #
 # bench/run-all.sh BUILD_DIR
@@ -32,6 +33,14 @@ echo "== store (Google Benchmark) =="
 "$bin/store_bench" --benchmark_min_time="${STORE_MIN_TIME:-0.5}" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true --benchmark_out="$results/store.json" \
   --benchmark_out_format=json 2>/dev/null | tee "$results/store.txt"
+
+# The page's own benches (Vitest; the views in headless Chromium): commits, occurrences, views
+# and attachments, each row the page beside its anchor, taking turns.
+echo "== page =="
+: >"$results/page.txt"
+(cd "$here/../app/web" && PAGE_BENCH_OUT="$results/page.txt" npx vitest run --config bench/vitest.config.ts \
+  >"$results/page.log" 2>&1) || { cat "$results/page.log" >&2; exit 1; }
+cat "$results/page.txt"
 
 start_display
 trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -76,7 +85,7 @@ ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.t
       "$(ms "BM_PayloadParse/$n/real_time_median")" "$(ms "BM_WorkspaceCopy/$n/real_time_median")" \
       "$(ms "BM_WorkspaceFree/$n/real_time_median")"
   done
-  cat "$results/bridge.txt" "$results/startup.txt"
+  cat "$results/page.txt" "$results/bridge.txt" "$results/startup.txt"
   echo "with WEBKIT_DISABLE_DMABUF_RENDERER=1:"
   grep -A3 '^memory' "$results/startup-no-dmabuf.txt" | sed 's/^/  /'
 } | tee "$results/summary.txt"

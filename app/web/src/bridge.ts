@@ -24,10 +24,33 @@ function transport(): Send {
 
 let send: Send | undefined;
 
+// Arguments whose JSON text the caller already has (the workspace of a save, written mostly
+// from kept texts); the message carries that text in the value's place.
+const knownTexts = new WeakMap<object, string>();
+
+// `text` must be what JSON.stringify(value) gives; `value` must not change afterwards.
+export function withJsonText<T extends object>(value: T, text: string): T {
+  knownTexts.set(value, text);
+  return value;
+}
+
+// The same bytes as JSON.stringify({ cmd: command, args }).
+function messageText(command: string, args: Record<string, unknown>): string {
+  const textOf = (value: unknown) => (typeof value === 'object' && value !== null && knownTexts.get(value)) || JSON.stringify(value);
+  // Joined with + rather than join(): a large text stays in pieces until the transport
+  // copies it out once.
+  let members = '';
+  for (const key of Object.keys(args)) {
+    const text = textOf(args[key]);
+    if (text !== undefined) members += `${members === '' ? '' : ','}${JSON.stringify(key)}:${text}`;
+  }
+  return `{"cmd":${JSON.stringify(command)},"args":{${members}}}`;
+}
+
 // Native commands answer {"ok": value} or {"err": code}; a code rejects as the bare string.
 export const invoke: Invoke = async (command, args = {}) => {
   send ??= transport();
-  const answer = JSON.parse(await send(JSON.stringify({ cmd: command, args }))) as { ok?: unknown; err?: unknown };
+  const answer = JSON.parse(await send(messageText(command, args))) as { ok?: unknown; err?: unknown };
   if ('err' in answer) throw answer.err;
   return answer.ok ?? null;
 };

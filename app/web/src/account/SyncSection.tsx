@@ -55,14 +55,14 @@ export function SyncSection({ status }: { status: SyncStatus }) {
           <button type="button" class="choice" disabled={busy || syncing} onClick={() => void choose(id, true)}>
             <Monitor aria-hidden="true" />
             <span>
-              {t(versionLabel(entry.value, zone))}
+              {versionLabel(entry.value, zone, t)}
               {entry.base == null && entry.value != null && <small>{t('Save a copy')}</small>}
             </span>
             <ArrowRight aria-hidden="true" />
           </button>
           <button type="button" class="choice" disabled={busy || syncing} onClick={() => void choose(id, false)}>
             <CloudCheck aria-hidden="true" />
-            <span>{t(versionLabel(entry.base, zone))}</span>
+            <span>{versionLabel(entry.base, zone, t)}</span>
             <ArrowRight aria-hidden="true" />
           </button>
         </div>

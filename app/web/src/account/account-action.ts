@@ -25,9 +25,11 @@ export interface AccountDeps {
   saveChainTail: () => Promise<void>;
   request: (action: string, body: unknown) => Promise<unknown>;
   load: () => Promise<BootRecord>;
-  // Replaces boot record, workspace and version; rejects when the upgrade save fails.
+  // Replaces boot record, workspace and version at once; the promise settles with the upgrade
+  // save of the new workspace, and rejects when that fails.
   replaceBoot: (boot: BootRecord) => Promise<void>;
   resetWallet: () => void;
+  closePlans: () => void;
   refreshWallet: () => void;
   // The per-account fields of the page beyond the sign-in fields, and the calendar tab.
   clearAccountState: () => void;
@@ -67,9 +69,13 @@ export async function accountAction(deps: AccountDeps, action: AccountActionName
           return;
         }
         const next = await deps.load();
+        // The old account's wallet and plans go first; the new account's wallet is asked for
+        // before the upgrade save, so it comes also when that save fails.
         deps.resetWallet();
-        await deps.replaceBoot(next);
+        deps.closePlans();
+        const upgraded = deps.replaceBoot(next);
         deps.refreshWallet();
+        await upgraded;
         if (method && next.owner !== 'local') deps.track('auth_success', method);
         deps.setFields({ email: '', code: '', challenge: '' });
         deps.clearAccountState();

@@ -37,12 +37,18 @@ function raise(code: ProposalError): never {
 const VERBS = ['add', 'edit', 'delete'];
 const KINDS = ['todo', 'event'];
 
-// The proposals of an answer; anything that is not an object with a text tool is left out.
+// The proposals of an answer, one for each element of its list. A malformed one (not an
+// object, no text tool, no argument object) is kept too: its button stays, and reviewing it
+// answers that the calendar changed, as for any proposal that does not fit.
 export function proposalsOf(value: unknown): Proposal[] {
   if (!Array.isArray(value)) return [];
-  return value
-    .filter((entry) => isObject(entry) && typeof entry.tool === 'string')
-    .map((entry) => ({ tool: entry.tool as string, arguments: isObject(entry.arguments) ? entry.arguments : {} }));
+  return value.map((entry) => {
+    const fields = isObject(entry) ? entry : {};
+    return {
+      tool: typeof fields.tool === 'string' ? fields.tool : '',
+      arguments: isObject(fields.arguments) ? fields.arguments : {},
+    };
+  });
 }
 
 const text = (value: unknown): string | undefined => (typeof value === 'string' ? value : undefined);
@@ -111,7 +117,9 @@ export function readProposal(proposal: Proposal, workspace: Workspace, snapshot:
   plan.hasTime = at !== null && day === null;
   if (verb === 'add') plan.createdAt = now;
 
-  if (plan.title.trim() === '' || (wall !== null && !isTimeValue(at))) raise('invalid');
+  // Only an empty title is refused here; one of blanks opens in the editor, which will not
+  // save it.
+  if (plan.title === '' || (wall !== null && !isTimeValue(at))) raise('invalid');
   return { id: target, plan, remove: verb === 'delete' };
 }
 

@@ -125,7 +125,8 @@ export function useVoice({ shell, setEditor, every = realEvery }: VoiceDeps): Vo
             now.track('transcribe_failure', undefined, 'cancelled');
             return;
           }
-          if (answer?.wallet !== undefined) now.updateWallet(answer.wallet);
+          // The answer's wallet replaces the balance; one without a wallet leaves none.
+          now.updateWallet(answer?.wallet);
           clipRequestId.current = '';
           change({ clip: '' });
           const text = typeof answer?.text === 'string' ? answer.text : '';
@@ -168,7 +169,7 @@ export function useVoice({ shell, setEditor, every = realEvery }: VoiceDeps): Vo
         const answer = (await s.request('assistant', body)) as { reply?: unknown; proposals?: unknown; wallet?: unknown } | null;
         change({ reply: typeof answer?.reply === 'string' ? answer.reply : '', proposals: proposalsOf(answer?.proposals) });
         const now = shellRef.current;
-        if (answer?.wallet !== undefined) now.updateWallet(answer.wallet);
+        now.updateWallet(answer?.wallet);
         now.track('assistant_success');
         now.warnLowBalance();
       },

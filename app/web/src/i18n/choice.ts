@@ -25,10 +25,10 @@ export function menuSelection(choice: string, resolved: LanguageCode): typeof SY
   return choice === '' || choice === SYSTEM_CHOICE ? SYSTEM_CHOICE : resolved;
 }
 
-// No guard against storage exceptions here, on purpose: a failed read is meant to fail the start,
-// and a failed write to fail the language choice with its message (the settings record is
-// already committed by then). The caller decides what to show.
-export function readStoredChoice(storage: ChoiceStorage): string | null {
+// No guard against storage exceptions here, on purpose: the caller decides. A failed read at
+// start leaves the page to the device's languages; a failed write fails the language choice
+// with its message (the settings record is already committed by then).
+export function readStoredChoice(storage: Pick<Storage, 'getItem'>): string | null {
   return storage.getItem(LANGUAGE_STORAGE_KEY);
 }
 

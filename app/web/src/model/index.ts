@@ -8,5 +8,6 @@ export * from './records';
 export * from './workspace';
 export * from './rows';
 export * from './recurrence';
+export * from './occurrence-index';
 export * from './drag';
 export * from './editor';

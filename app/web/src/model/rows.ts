@@ -1,5 +1,5 @@
 // Rows for the views. Views never read `at`: they read the upgraded item with `when`, its wall
-// time in the reference zone. Rows are recomputed from the workspace after every change.
+// time in the reference zone. Rows are made again from the workspace after every change.
 
 import { isEventOrTodo, upgradeItem, type Item, type LegacyItem, type Note } from './records';
 import { isTimeValue } from './time';
@@ -35,11 +35,27 @@ export function withWhen(item: Item | LegacyItem, zone: string): ViewItem {
   return view as ViewItem;
 }
 
+// The row of a frozen record, kept per record: it cannot change, so after a commit only the
+// records the commit replaced are read again. Kept rows are frozen too, being shared.
+const keptRows = new WeakMap<object, { id: string; zone: string; row: ItemRow }>();
+
 export function itemRows(workspace: Workspace): ItemRow[] {
   const zone = referenceZone(workspace);
   const rows: ItemRow[] = [];
   for (const [id, entry] of Object.entries(workspace.plans)) {
-    if (isEventOrTodo(entry?.value)) rows.push({ id, item: withWhen(entry.value, zone) });
+    const value = entry?.value;
+    if (!isEventOrTodo(value)) continue;
+    const kept = keptRows.get(value);
+    if (kept && kept.id === id && kept.zone === zone) {
+      rows.push(kept.row);
+      continue;
+    }
+    const row: ItemRow = { id, item: withWhen(value, zone) };
+    if (Object.isFrozen(value)) {
+      Object.freeze(row.item);
+      keptRows.set(value, { id, zone, row: Object.freeze(row) });
+    }
+    rows.push(row);
   }
   return rows;
 }
@@ -62,10 +78,20 @@ export function compareWhen(a: string | null, b: string | null): number {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-// Tasks in list order: unordered ones (null counts as −1) first, ties by `when`.
+// Tasks in list order: unordered ones (null counts as −1) first, ties by `when`. Remaining ties
+// go by creation time and then by id, so the list does not depend on the order the records
+// happen to stand in the workspace, which `load` changes (it hands them back sorted by id).
+// The reorder by drag works on this same order.
 export function taskOrder(rows: ItemRow[]): ItemRow[] {
   const order = (row: ItemRow) => (typeof row.item.manualOrder === 'number' ? row.item.manualOrder : -1);
+  const created = (row: ItemRow) => (Number.isFinite(row.item.createdAt) ? row.item.createdAt : 0);
   return rows
     .filter((row) => row.item.kind === 'todo')
-    .sort((a, b) => order(a) - order(b) || compareWhen(a.item.when, b.item.when));
+    .sort(
+      (a, b) =>
+        order(a) - order(b) ||
+        compareWhen(a.item.when, b.item.when) ||
+        created(a) - created(b) ||
+        (a.id < b.id ? -1 : a.id > b.id ? 1 : 0),
+    );
 }

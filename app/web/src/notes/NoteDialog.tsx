@@ -8,7 +8,7 @@ import { Recorder } from '../assistant/Recorder';
 import { downloadNote, importNote, PACKAGE_EXTENSION } from '../backup';
 import { entryOf, type Note } from '../model';
 import { useShell, type ShellServices } from '../shell/services';
-import { openNoteTarget, readAttachment, stageAttachment, type AttachmentHost } from './attachments';
+import { openNoteTarget, readAttachment, stageAttachments, type AttachmentHost } from './attachments';
 import { attachDropZone } from './drop-zone';
 import { createNoteEditor, type NoteEditor } from './editor';
 import { deleteNote, derivedTitle, saveNote } from './note-form';
@@ -60,7 +60,7 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
         translate: (key, params) => shellRef.current.t(key, params),
         change: ({ body, document }) => dialog.update({ body, document }),
         valid: (valid) => dialog.update({ valid }),
-        stage: (asset) => stageAttachment(attachments, asset),
+        stage: (assets) => stageAttachments(attachments, assets),
         image: async (id) => {
           const found = await readAttachment(attachments, id);
           return `data:${found.mime};base64,${found.data}`;

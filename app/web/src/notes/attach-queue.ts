@@ -1,7 +1,9 @@
 // The editor's attachment queue: the files of one drop, paste or choice form a group; groups
-// are worked one at a time and their files in order, so the per-note count is checked against
-// the document after the previous file was inserted. Each file is checked, read, staged and
-// then inserted; a refused file shows its message and the group goes on.
+// are worked one at a time and their files in order. Each file of a group is checked and read;
+// the group's files are then staged in one commit (each commit saves every staged file again,
+// so one per file would cost the square of the count) and inserted in order. The per-note
+// count is checked against the document and the files read before. A refused file shows its
+// message and the group goes on; a refused staging fails the whole group.
 import { newId } from '../model/ids';
 import type { StagedAsset } from '../model/workspace';
 import { toBase64 } from './base64';
@@ -16,7 +18,7 @@ export interface Message {
 export interface QueueHost {
   alive(): boolean;
   attachmentCount(): number;
-  stage(asset: StagedAsset): Promise<void>;
+  stage(assets: StagedAsset[]): Promise<void>;
   insert(node: 'image' | 'fileAttachment', attrs: { assetId: string; name: string }, source: AttachSource): void;
   setMessage(message: Message | null): void;
   setPreparing(preparing: boolean): void;
@@ -33,11 +35,12 @@ export function createAttachQueue(host: QueueHost) {
   const groups: { files: QueuedFile[]; source: AttachSource }[] = [];
   let working = false;
 
-  const one = async (file: QueuedFile, source: AttachSource): Promise<void> => {
+  // The file checked, read and made into an asset, or null with its message shown.
+  const read = async (file: QueuedFile, source: AttachSource): Promise<StagedAsset | null> => {
     const problem = fileSizeProblem(file.size);
     if (problem) {
       host.setMessage(problem);
-      return;
+      return null;
     }
     try {
       const bytes = new Uint8Array(await file.arrayBuffer());
@@ -45,16 +48,44 @@ export function createAttachQueue(host: QueueHost) {
       const read = fileSizeProblem(bytes.length);
       if (read) {
         host.setMessage(read);
-        return;
+        return null;
       }
-      const asset: StagedAsset = { id: newId(), name: attachmentName(file.name), image: isPhoto(source, bytes), data: toBase64(bytes) };
-      await host.stage(asset);
-      if (host.alive()) host.insert(asset.image ? 'image' : 'fileAttachment', { assetId: asset.id, name: asset.name }, source);
+      return { id: newId(), name: attachmentName(file.name), image: isPhoto(source, bytes), data: toBase64(bytes) };
     } catch (error) {
-      const code = error instanceof Error ? error.message : String(error);
-      host.setMessage({
-        key: code === 'note_account_required' ? 'Sign in to attach files.' : 'Could not save the attachment. Check sign-in and storage.',
-      });
+      failed(error);
+      return null;
+    }
+  };
+
+  const failed = (error: unknown) => {
+    const code = error instanceof Error ? error.message : String(error);
+    host.setMessage({
+      key: code === 'note_account_required' ? 'Sign in to attach files.' : 'Could not save the attachment. Check sign-in and storage.',
+    });
+  };
+
+  const one = async (group: { files: QueuedFile[]; source: AttachSource }): Promise<void> => {
+    const assets: StagedAsset[] = [];
+    for (const file of group.files) {
+      if (!host.alive()) return;
+      if (host.attachmentCount() + assets.length >= MAX_ATTACHMENTS) {
+        host.setMessage({ key: 'You can attach up to {count} files per note.', params: { count: MAX_ATTACHMENTS } });
+        break;
+      }
+      const asset = await read(file, group.source);
+      if (asset) assets.push(asset);
+    }
+    // Files read for an editor that is gone are not staged: nothing would refer to them.
+    if (assets.length === 0 || !host.alive()) return;
+    try {
+      await host.stage(assets);
+    } catch (error) {
+      failed(error);
+      return;
+    }
+    for (const asset of assets) {
+      if (!host.alive()) break;
+      host.insert(asset.image ? 'image' : 'fileAttachment', { assetId: asset.id, name: asset.name }, group.source);
     }
   };
 
@@ -62,17 +93,7 @@ export function createAttachQueue(host: QueueHost) {
     working = true;
     host.setPreparing(true);
     try {
-      while (groups.length > 0) {
-        const group = groups.shift()!;
-        for (const file of group.files) {
-          if (!host.alive()) break;
-          if (host.attachmentCount() >= MAX_ATTACHMENTS) {
-            host.setMessage({ key: 'You can attach up to {count} files per note.', params: { count: MAX_ATTACHMENTS } });
-            break;
-          }
-          await one(file, group.source);
-        }
-      }
+      while (groups.length > 0) await one(groups.shift()!);
     } finally {
       working = false;
       host.setPreparing(false);

@@ -1,4 +1,4 @@
-// The page's attachment operations: staging a file into the workspace's `assets`, reading one
+// The page's attachment operations: staging files into the workspace's `assets`, reading one
 // back (staged here or from the service) and opening a link or an attachment's address in the
 // browser through the native side.
 import type { StagedAsset, Workspace } from '../model/workspace';
@@ -15,11 +15,12 @@ export interface AttachmentHost {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
 }
 
-export async function stageAttachment(host: AttachmentHost, asset: StagedAsset): Promise<void> {
+// The files of one drop or choice, staged in one commit.
+export async function stageAttachments(host: AttachmentHost, assets: readonly StagedAsset[]): Promise<void> {
   if (host.owner() === 'local') throw codeError('note_account_required');
   await host.commit((draft) => {
     draft.assets ??= {};
-    draft.assets[asset.id] = { ...asset };
+    for (const asset of assets) draft.assets[asset.id] = { ...asset };
   });
 }
 

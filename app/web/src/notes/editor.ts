@@ -20,7 +20,7 @@ export interface NoteEditorOptions {
   translate: (key: string, params?: Record<string, string | number>) => string;
   change: (content: NoteContent) => void;
   valid: (valid: boolean) => void;
-  stage: (asset: StagedAsset) => Promise<void>;
+  stage: (assets: StagedAsset[]) => Promise<void>;
   image: (assetId: string) => Promise<string>;
   open: (target: string, isAttachment: boolean) => void;
 }

@@ -32,6 +32,8 @@ export interface Plans {
   openPlans: (reason: PlansReason, refresh?: boolean) => void;
   refreshWallet: () => void;
   resetWallet: () => void;
+  // Closes the dialog without anything further (the account changed).
+  closePlans: () => void;
   updateWallet: (value: unknown) => void;
   warnLowBalance: () => void;
   // Called by the dialog when it closed; true when it closed for sign-in.
@@ -42,6 +44,23 @@ export interface Plans {
 // Panels that show the balance or spend tokens.
 export const needsWallet = (kind: PanelKind, noteRecordMode: boolean): boolean =>
   kind === 'voice' || kind === 'phone' || (kind === 'note' && noteRecordMode);
+
+export interface WakeState {
+  busy: boolean;
+  recording: boolean;
+  panelOpen: boolean;
+  panelKind: PanelKind;
+  noteRecordMode: boolean;
+  plansOpen: boolean;
+}
+
+// Whether the window's focus or coming online refreshes the wallet: only while the modal panel
+// is open, on the plans dialog or a panel that needs the balance, and never during an action
+// or a recording.
+export function wakeRefreshesWallet(state: WakeState): boolean {
+  if (state.busy || state.recording || !state.panelOpen) return false;
+  return state.plansOpen || needsWallet(state.panelKind, state.noteRecordMode);
+}
 
 export function usePlans(hooks: PlansHooks): Plans {
   const hooksRef = useRef(hooks);
@@ -108,9 +127,15 @@ export function usePlans(hooks: PlansHooks): Plans {
     }, WALLET_TICK_MS);
     const onWake = () => {
       const h = hooksRef.current;
-      if (h.busy() || recording()) return;
-      const panelWants = h.panelOpen() && needsWallet(h.panelKind(), h.noteRecordMode?.() ?? false);
-      if (reasonRef.current !== null || panelWants) refresh();
+      const wake = {
+        busy: h.busy(),
+        recording: recording(),
+        panelOpen: h.panelOpen(),
+        panelKind: h.panelKind(),
+        noteRecordMode: h.noteRecordMode?.() ?? false,
+        plansOpen: reasonRef.current !== null,
+      };
+      if (wakeRefreshesWallet(wake)) refresh();
     };
     window.addEventListener('online', onWake);
     window.addEventListener('focus', onWake);
@@ -129,6 +154,7 @@ export function usePlans(hooks: PlansHooks): Plans {
     openPlans,
     refreshWallet: () => refreshRef.current(),
     resetWallet: () => store.reset(),
+    closePlans: () => setReason(null),
     updateWallet: (value) => store.update(hooksRef.current.owner(), value),
     warnLowBalance,
     finish: (forSignIn) => {

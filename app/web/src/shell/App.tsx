@@ -11,7 +11,7 @@ import { useAccountForm } from '../account/useAccountForm';
 import { itemRows, referenceZone, setLanguage } from '../model';
 import { SoundSettings } from '../theme';
 import { errorMessage, usageReason } from './errors';
-import { localStore } from './local-store';
+import { localStore, quietStore } from './local-store';
 import { pageServices } from './page-services';
 import { Panel } from './Panel';
 import { PlansDialog } from '../plans/PlansDialog';
@@ -109,7 +109,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     openPanel: (kind) => panel.openPanel(kind),
     recording: () => services.voice?.recording ?? false,
     clipWaiting: () => (services.voice?.clip ?? '') !== '',
-    storage: localStore,
+    storage: quietStore,
   });
   plansRef.current = plans;
 
@@ -178,6 +178,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         load: async () => (await invoke('load')) as BootRecord,
         replaceBoot,
         resetWallet: plans.resetWallet,
+        closePlans: plans.closePlans,
         refreshWallet: plans.refreshWallet,
         clearAccountState: () => {
           engine.clearAccount();

@@ -15,9 +15,25 @@ const TAB_LABELS: Record<TabKey, string> = { calendar: 'Calendar', tasks: 'Tasks
 const TAB_ICONS = { calendar: Calendar, tasks: ListChecks, notes: NotebookPen };
 const ORDER: TabKey[] = ['calendar', 'tasks', 'notes'];
 
+// Counted once per rows array: the sidebar and the digest show it on every render.
+const openCounts = new WeakMap<ItemRow[], number>();
+
 export function openTaskCount(rows: ItemRow[]): number {
-  return rows.filter((row) => row.item.kind === 'todo' && !row.item.done).length;
+  let count = openCounts.get(rows);
+  if (count === undefined) openCounts.set(rows, (count = rows.filter((row) => row.item.kind === 'todo' && !row.item.done).length));
+  return count;
 }
+
+// Kept per workspace only when it is frozen (as the commit chain holds it): it cannot change.
+const settled = new WeakMap<object, boolean>();
+const settledOnce = (workspace: Parameters<typeof isSettled>[0]) => {
+  let found = settled.get(workspace);
+  if (found === undefined) {
+    found = isSettled(workspace);
+    if (Object.isFrozen(workspace)) settled.set(workspace, found);
+  }
+  return found;
+};
 
 export function Sidebar(props: {
   tab: TabKey;
@@ -43,7 +59,7 @@ export function Sidebar(props: {
     : syncOn
       ? shell.syncing
         ? t('Syncing')
-        : isSettled(workspace)
+        : settledOnce(workspace)
           ? t('Connected')
           : t('Pending · ') + pending
       : t('Sync off');

@@ -3,9 +3,9 @@
 // the voice line (the assistant's entry) and the sound button.
 import { Moon, Sun } from 'lucide-preact';
 import { greetingKey } from '../i18n';
-import { occurrencesOn } from '../model';
 import { SpeakerIcon } from '../theme/icons';
 import { SceneBackdrop } from '../theme/scene/SceneBackdrop';
+import { dayOccurrences } from '../views/occurrences';
 import { usePlanner } from '../views/planner';
 import { VoiceLine } from '../assistant/VoiceLine';
 import { useShell, type TabKey } from './services';
@@ -28,7 +28,7 @@ export function Vista(props: {
   const { t, locale, openPanel } = shell;
   const today = wall.slice(0, 10);
   const { rows } = usePlanner();
-  const eventsToday = occurrencesOn(rows, today).filter((row) => row.item.kind === 'event').length;
+  const eventsToday = dayOccurrences(rows, today).filter((row) => row.item.kind === 'event').length;
   const hour = wallHour(wall);
   const Icon = hour >= 18 ? Moon : Sun;
   const greeting = t(greetingKey(hour)) + (locale === 'ko' ? '!' : '');

@@ -1,8 +1,13 @@
-// The save chain: every change is a commit of a deep copy of the whole workspace through
-// `save`, queued so that saves reach the store in call order. The copy replaces the workspace
-// only once `save` answered; a refused save makes the window stale for the rest of its life.
-import type { Invoke } from '../bridge';
+// The save chain: every change is a commit through `save`, queued so that saves reach the
+// store in call order. A commit is applied to a copy-on-write draft of the workspace (immer):
+// the copy shares every object the change did not touch, and the workspaces the chain holds
+// are frozen, so nothing changes them in place. The copy replaces the workspace only once
+// `save` answered; a refused save makes the window stale for the rest of its life. The text
+// sent is the whole workspace, written from the kept texts of the objects it shares.
+import { freeze, produce } from 'immer';
+import { withJsonText, type Invoke } from '../bridge';
 import { codeError } from './errors';
+import { frozenJson } from './frozen-json';
 
 export interface CommitState<W> {
   workspace: W;
@@ -26,7 +31,7 @@ export function createCommitChain<W>(options: {
   version: number;
   onChange?: (state: CommitState<W>) => void;
 }): CommitChain<W> {
-  let current: CommitState<W> = { workspace: options.workspace, version: options.version, stale: false };
+  let current: CommitState<W> = { workspace: freeze(options.workspace, true), version: options.version, stale: false };
   let chain: Promise<void> = Promise.resolve();
 
   const publish = (next: CommitState<W>) => {
@@ -36,16 +41,20 @@ export function createCommitChain<W>(options: {
 
   const run = async (mutate: (draft: W) => boolean | void): Promise<boolean> => {
     if (current.stale) throw codeError('stale_window');
-    const draft = structuredClone(current.workspace);
-    if (mutate(draft) === false) return false;
+    let changed = true;
+    const next = produce(current.workspace, (draft) => {
+      changed = mutate(draft as W) !== false;
+    }) as W;
+    if (!changed) return false;
+    const data = withJsonText(next as object, frozenJson(next)!) as W;
     let version: number;
     try {
-      version = (await options.invoke('save', { owner: options.owner(), version: current.version, data: draft })) as number;
+      version = (await options.invoke('save', { owner: options.owner(), version: current.version, data })) as number;
     } catch (error) {
       publish({ ...current, stale: true });
       throw error;
     }
-    publish({ workspace: draft, version, stale: false });
+    publish({ workspace: next, version, stale: false });
     return true;
   };
 
@@ -61,7 +70,7 @@ export function createCommitChain<W>(options: {
     tail: () => chain,
     state: () => current,
     reset(workspace, version) {
-      publish({ workspace, version, stale: current.stale });
+      publish({ workspace: freeze(workspace, true), version, stale: current.stale });
     },
   };
 }

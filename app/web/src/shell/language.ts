@@ -1,18 +1,20 @@
 // The page's language: the stored menu choice (not read or written in smoke-test mode), the
 // synced setting that overrides it, and the resolved locale the whole page uses.
-import {
-  LANGUAGE_STORAGE_KEY,
-  languageChoice,
-  resolveLocale,
-  type LanguageCode,
-} from '../i18n';
+import { languageChoice, readStoredChoice, resolveLocale, SYSTEM_CHOICE, type LanguageCode } from '../i18n';
 import { settingsOf, type Workspace } from '../model';
 
-// Read when the main component is created. A storage that throws fails the start, as the page
-// cannot know which language the user chose.
-export function readStoredLanguage(smoke: boolean, storage: Pick<Storage, 'getItem'> | undefined): string {
-  if (smoke || !storage) return 'en';
-  return storage.getItem(LANGUAGE_STORAGE_KEY) ?? 'en';
+// Read when the main component is created. A storage that cannot be read (or reached) leaves
+// the page to follow the device's languages: the choice is unknown, and a preference is no
+// reason to keep the user from the planner.
+export function readStoredLanguage(smoke: boolean, storage: () => Pick<Storage, 'getItem'> | undefined): string {
+  if (smoke) return 'en';
+  try {
+    const store = storage();
+    if (!store) return 'en';
+    return readStoredChoice(store) ?? 'en';
+  } catch {
+    return SYSTEM_CHOICE;
+  }
 }
 
 export function effectiveLanguage(workspace: Workspace, stored: string): string {

@@ -8,7 +8,7 @@ import { effectiveLanguage, readStoredLanguage, resolvedLocale } from './languag
 import { localStore } from './local-store';
 
 export function useLocale(workspace: Workspace, smoke: boolean) {
-  const [storedLanguage, setStoredLanguage] = useState(() => readStoredLanguage(smoke, localStore()));
+  const [storedLanguage, setStoredLanguage] = useState(() => readStoredLanguage(smoke, localStore));
   const [device, setDevice] = useState<readonly string[]>(() =>
     typeof navigator === 'undefined' ? [] : deviceLanguages(window),
   );

@@ -2,11 +2,11 @@
 // player, stopped when the page goes. Whether a sound may play at all is the caller's call.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { changeSoundPrefs, createSoundPlayer, loadSoundPrefs, type SoundPlayer, type SoundPrefs } from '../theme';
-import { localStore } from './local-store';
+import { quietStore } from './local-store';
 import type { SoundEvent } from './services';
 
 export function useSounds(smoke: boolean) {
-  const [prefs, setPrefs] = useState<SoundPrefs>(() => loadSoundPrefs(smoke ? null : localStore() ?? null));
+  const [prefs, setPrefs] = useState<SoundPrefs>(() => loadSoundPrefs(smoke ? null : quietStore() ?? null));
   const prefsRef = useRef(prefs);
   prefsRef.current = prefs;
   const playerRef = useRef<SoundPlayer | null>(null);
@@ -18,7 +18,7 @@ export function useSounds(smoke: boolean) {
   return {
     prefs,
     change: (change: Partial<SoundPrefs>) =>
-      setPrefs(changeSoundPrefs(prefsRef.current, change, player, smoke ? null : localStore() ?? null)),
+      setPrefs(changeSoundPrefs(prefsRef.current, change, player, smoke ? null : quietStore() ?? null)),
     play: (event: SoundEvent) => player.play(prefsRef.current, event),
   };
 }

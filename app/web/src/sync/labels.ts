@@ -1,15 +1,18 @@
-// The one-line description of each version in conflict review. The words are English texts,
-// which the screens look up in the translation tables like every other page text.
+// The one-line description of each version in conflict review, built from its parts: the
+// fixed words ("Done", "Open", "Preferences", "Deleted") go through the translation lookup,
+// the user's own title and the wall time never do, so a title that happens to be an English
+// key ("Notes", "Done") is shown as it was written.
+import type { Translator } from '../i18n';
 import { isEventOrTodo, withWhen, type PlanRecord } from '../model';
 import { isObject } from '../model/values';
 
-export function versionLabel(record: PlanRecord | null | undefined, zone: string): string {
-  if (!isObject(record)) return 'Deleted';
+export function versionLabel(record: PlanRecord | null | undefined, zone: string, t: Translator): string {
+  if (!isObject(record)) return t('Deleted');
   if (isEventOrTodo(record)) {
     const view = withWhen(record, zone);
-    const when = view.when === null ? (view.done ? 'Done' : 'Open') : view.when.replace('T', ' ');
+    const when = view.when === null ? t(view.done ? 'Done' : 'Open') : view.when.replace('T', ' ');
     return `${view.title} · ${when}`;
   }
   if (record.kind === 'note') return record.title;
-  return 'Preferences';
+  return t('Preferences');
 }

@@ -4,7 +4,7 @@
 import { entryOf, newId, type PlanEntry, type PlanRecord, type Workspace } from '../model';
 import { hasOwn, isObject, type JsonObject } from '../model/values';
 import { isInConflict, isPending, tombstone } from './entries';
-import { sameJson, sameRecord, upgraded } from './records';
+import { sameRecord, sameValue, upgraded } from './records';
 
 export interface RemoteRow {
   id: string;
@@ -44,8 +44,8 @@ function mergeFields(base: JsonObject, local: JsonObject, remote: JsonObject): J
     const b = valuesOf(base, group);
     const l = valuesOf(local, group);
     const r = valuesOf(remote, group);
-    if (sameJson(l, b)) continue;
-    if (!sameJson(r, b) && !sameJson(r, l)) return undefined;
+    if (sameValue(l, b)) continue;
+    if (!sameValue(r, b) && !sameValue(r, l)) return undefined;
     for (const field of group) {
       if (hasOwn(local, field)) merged[field] = local[field];
       else delete merged[field];

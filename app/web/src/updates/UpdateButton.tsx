@@ -118,7 +118,9 @@ export function UpdateButton(props: { locale: LanguageCode; smoke: boolean; disa
                   onClick={() => void updater.install()}
                 >
                   <Download aria-hidden="true" />
-                  <span>{t('Update to {version}', { version: release.version })}</span>
+                  <span>
+                    <UpdateTo template={t('Update to {version}')} version={release.version} />
+                  </span>
                 </button>
               ) : (
                 <button
@@ -137,6 +139,20 @@ export function UpdateButton(props: { locale: LanguageCode; smoke: boolean; disa
           </div>
         </dialog>
       )}
+    </>
+  );
+}
+
+// The translated "Update to {version}" with the version left to right inside it, also in a
+// right-to-left language. The lookup leaves a placeholder it is given no value for as written.
+function UpdateTo({ template, version }: { template: string; version: string }) {
+  const at = template.indexOf('{version}');
+  if (at < 0) return <>{template}</>;
+  return (
+    <>
+      {template.slice(0, at)}
+      <bdi dir="ltr">{version}</bdi>
+      {template.slice(at + '{version}'.length)}
     </>
   );
 }

@@ -9,8 +9,8 @@ import type { BoardProps, ShownDay } from './board-props';
 import { useBoardDrop } from './boardDrop';
 import type { BoardMode } from './lanes';
 import { ListView } from './ListView';
-import { dayOccurrences } from './occurrences';
-import { MonthView } from './MonthView';
+import { dayOccurrenceCount, dayOccurrences, firstOccurrences } from './occurrences';
+import { MONTH_STRIPS, MonthView } from './MonthView';
 import { usePlanner } from './planner';
 import { WeekView } from './WeekView';
 
@@ -31,7 +31,9 @@ export function Board(props: BoardProps) {
     const dates = mode === 'week' ? daysFrom(weekStart(selected), 7) : mode === 'month' ? monthGrid(selected) : [selected];
     return dates.map((date) => {
       const key = dateKey(date);
-      return { date, key, items: dayOccurrences(rows, key) };
+      if (mode === 'month') return { date, key, items: firstOccurrences(rows, key, MONTH_STRIPS), count: dayOccurrenceCount(rows, key) };
+      const items = dayOccurrences(rows, key);
+      return { date, key, items, count: items.length };
     });
   }, [rows, mode, selectedKey]);
 

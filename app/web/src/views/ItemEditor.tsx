@@ -24,6 +24,13 @@ export function ItemEditor() {
   const set = (change: Partial<EditorFields>) => planner.setEditor((current) => ({ ...current, ...change }));
   const lists = settingsOf(shell.workspace).lists ?? [];
   const newSubtask = fields.newSubtask.trim();
+  const addSubtask = () => {
+    // Read at the moment of the key or click: typing and Enter may come before a render.
+    const current = planner.editorRef.current;
+    const title = current.newSubtask.trim();
+    if (title === '') return;
+    set({ subtasks: [...current.subtasks, { id: newId(), title, is_done: false }], newSubtask: '' });
+  };
 
   return (
     <form
@@ -148,15 +155,15 @@ export function ItemEditor() {
               placeholder={t('Subtask')}
               value={fields.newSubtask}
               onInput={(event) => set({ newSubtask: value(event) })}
+              // Enter here adds the subtask, as "Add" does, instead of saving the whole item;
+              // not while an input method is still composing the text.
+              onKeyDown={(event) => {
+                if (event.key !== 'Enter' || event.isComposing) return;
+                event.preventDefault();
+                addSubtask();
+              }}
             />
-            <button
-              type="button"
-              class="plain"
-              disabled={newSubtask === ''}
-              onClick={() =>
-                set({ subtasks: [...fields.subtasks, { id: newId(), title: newSubtask, is_done: false }], newSubtask: '' })
-              }
-            >
+            <button type="button" class="plain" disabled={newSubtask === ''} onClick={addSubtask}>
               <Plus aria-hidden="true" />
               <span>{t('Add')}</span>
             </button>

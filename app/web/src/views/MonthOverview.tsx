@@ -7,7 +7,7 @@ import type { Group } from '../model';
 import { useShell } from '../shell/services';
 import { addMonths, dateKey, monthGrid } from './dates';
 import { GROUP_LABELS, GROUPS } from './groups';
-import { dayOccurrences } from './occurrences';
+import { dayOccurrenceCount, firstOccurrences } from './occurrences';
 import { usePlanner } from './planner';
 
 export function MonthOverview() {
@@ -21,7 +21,7 @@ export function MonthOverview() {
     () =>
       monthGrid(selected).map((date) => {
         const key = dateKey(date);
-        return { date, key, items: dayOccurrences(visible, key) };
+        return { date, key, marked: dayOccurrenceCount(visible, key) > 0 };
       }),
     [visible, monthKey],
   );
@@ -50,17 +50,17 @@ export function MonthOverview() {
             {name}
           </span>
         ))}
-        {days.map(({ date, key, items }) => {
+        {days.map(({ date, key, marked }, place) => {
           const classes = [
             date.getMonth() !== month && 'out',
             key === planner.today && 'todaynum',
             key === selectedKey && 'picked',
-            items.length > 0 && 'marked',
+            marked && 'marked',
             planner.overviewDrop === key && 'drop-date',
           ];
           return (
             <button
-              key={key}
+              key={place}
               type="button"
               class={classes.filter(Boolean).join(' ') || undefined}
               aria-label={key}
@@ -68,7 +68,7 @@ export function MonthOverview() {
                 planner.setSelected(date);
                 planner.setTab('calendar');
                 planner.setMode('day');
-                planner.setFocusAt(items[0]?.item.when ?? '');
+                planner.setFocusAt(firstOccurrences(visible, key, 1)[0]?.item.when ?? '');
               }}
               onDragOver={(event) => {
                 const drag = planner.dragRef.current;

@@ -7,6 +7,9 @@ import type { BoardDrop, useBoardDrop } from './boardDrop';
 import { dateKey } from './dates';
 import { timeLabel } from './groups';
 
+// Occurrences shown as strips in a cell; a "+N" button stands for the rest.
+export const MONTH_STRIPS = 2;
+
 export function MonthView(props: {
   board: BoardProps;
   days: ShownDay[];
@@ -26,10 +29,11 @@ export function MonthView(props: {
           {name}
         </div>
       ))}
-      {days.map(({ date, key, items }) => {
+      {/* Cells are keyed by their place, so that stepping on updates them in place. */}
+      {days.map(({ date, key, items, count }, place) => {
         const classes = ['cell', date.getMonth() !== month && 'muted', key === selectedKey && 'selected', drop?.day === key && 'drop-date'];
         return (
-          <div key={key} role="group" class={classes.filter(Boolean).join(' ')} {...handlers(key, false)}>
+          <div key={place} role="group" class={classes.filter(Boolean).join(' ')} {...handlers(key, false)}>
             <button
               type="button"
               class={key === today ? 'daynum todaynum' : 'daynum'}
@@ -41,7 +45,7 @@ export function MonthView(props: {
             >
               {date.getDate()}
             </button>
-            {items.slice(0, 2).map((row) => {
+            {items.slice(0, MONTH_STRIPS).map((row) => {
               const draggable = row.item.recurrence === 'none';
               const strip = ['strip', row.item.group, board.drag?.id === row.id && 'dragging'];
               return (
@@ -60,7 +64,7 @@ export function MonthView(props: {
                 </button>
               );
             })}
-            {items.length > 2 && (
+            {count > MONTH_STRIPS && (
               <button
                 type="button"
                 class="more"
@@ -70,7 +74,7 @@ export function MonthView(props: {
                   board.setMode('agenda');
                 }}
               >
-                +{items.length - 2}
+                +{count - MONTH_STRIPS}
               </button>
             )}
           </div>

@@ -7,7 +7,7 @@ import { usePlanner } from './planner';
 const value = (event: Event) => (event.currentTarget as HTMLInputElement).value;
 
 export function SearchPanel() {
-  const { t, closePanel } = useShell();
+  const { t, busy, closePanel } = useShell();
   const planner = usePlanner();
   const query = planner.query.trim().toLowerCase();
   const results = planner.rows.filter((row) => row.item.title.toLowerCase().includes(query)).sort(byWhen);
@@ -20,11 +20,11 @@ export function SearchPanel() {
         value={planner.query}
         onInput={(event) => planner.setQuery(value(event))}
         // A search field would take Escape to clear itself; here it closes the panel as
-        // everywhere else in the dialog.
+        // everywhere else in the dialog, and like everywhere else not while an action runs.
         onKeyDown={(event) => {
           if (event.key === 'Escape') {
             event.preventDefault();
-            closePanel();
+            if (!busy) closePanel();
           }
         }}
       />

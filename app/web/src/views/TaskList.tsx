@@ -80,6 +80,7 @@ function TaskRow({ row }: { row: ItemRow }) {
         type="button"
         class="toggle"
         aria-label={t(item.done ? 'Reopen' : 'Complete')}
+        disabled={shell.busy}
         onClick={(event) => void planner.toggleDone(row, event.currentTarget as HTMLElement)}
       >
         <Toggle aria-hidden="true" />

@@ -44,15 +44,17 @@ export function WeekView(props: {
 
   const dayDrop = (key: string) => drop?.day === key && drop.minute === undefined;
 
+  // Heads and columns are keyed by their place, not their date: stepping to the next week
+  // then updates the same elements instead of making every slot of seven columns anew.
   return (
     <div class={single ? 'week single' : 'week'} style={{ '--days': days.length }}>
       <div class="week-head">
         <span class="zone" title={deviceZone()}>
           <Clock aria-hidden="true" />
         </span>
-        {days.map(({ date, key }) => (
+        {days.map(({ date, key }, place) => (
           <button
-            key={key}
+            key={place}
             type="button"
             class={['day-head', key === selectedKey && 'selected', key === today && 'current', dayDrop(key) && 'drop-date']
               .filter(Boolean)
@@ -78,9 +80,9 @@ export function WeekView(props: {
               </div>
             ))}
           </div>
-          {days.map((day) => (
+          {days.map((day, place) => (
             <DayColumn
-              key={day.key}
+              key={place}
               board={board}
               day={day}
               today={today}

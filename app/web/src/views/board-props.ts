@@ -26,8 +26,11 @@ export interface BoardProps {
   setMode: (mode: BoardMode) => void;
 }
 
+// `items` are the occurrences the view shows: all of them, except in the month view, which
+// shows the first two of `count`.
 export interface ShownDay {
   date: Date;
   key: string;
   items: ItemRow[];
+  count: number;
 }

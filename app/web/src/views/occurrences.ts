@@ -1,14 +1,40 @@
-// Occurrences per day, kept for as long as the rows array lives: the board and the month
-// overview show the same days of the same visible rows, and each day is computed once per
-// change of rows.
-import { occurrencesOn, type ItemRow } from '../model';
+// Occurrences per day, kept for as long as the rows array lives: the rows are indexed once
+// (by start day, the repeating ones apart), and the board, the month overview and the digest
+// read each shown day from the index once per change of rows. Screens that show a few of a
+// day's occurrences and a count ask for just that, so repetitions they do not show are never
+// copied.
+import { indexOccurrences, type ItemRow, type OccurrenceIndex } from '../model';
 
-const cache = new WeakMap<ItemRow[], Map<string, ItemRow[]>>();
+interface Kept {
+  index: OccurrenceIndex;
+  days: Map<string, ItemRow[]>;
+  counts: Map<string, number>;
+}
+
+const cache = new WeakMap<ItemRow[], Kept>();
+
+function kept(rows: ItemRow[]): Kept {
+  let found = cache.get(rows);
+  if (!found) cache.set(rows, (found = { index: indexOccurrences(rows), days: new Map(), counts: new Map() }));
+  return found;
+}
 
 export function dayOccurrences(rows: ItemRow[], day: string): ItemRow[] {
-  let days = cache.get(rows);
-  if (!days) cache.set(rows, (days = new Map()));
+  const { index, days } = kept(rows);
   let found = days.get(day);
-  if (!found) days.set(day, (found = occurrencesOn(rows, day)));
+  if (!found) days.set(day, (found = index.on(day)));
   return found;
+}
+
+export function dayOccurrenceCount(rows: ItemRow[], day: string): number {
+  const { index, days, counts } = kept(rows);
+  let count = days.get(day)?.length ?? counts.get(day);
+  if (count === undefined) counts.set(day, (count = index.count(day)));
+  return count;
+}
+
+// The first `limit` occurrences of the day.
+export function firstOccurrences(rows: ItemRow[], day: string, limit: number): ItemRow[] {
+  const { index, days } = kept(rows);
+  return days.get(day)?.slice(0, limit) ?? index.on(day, limit);
 }

@@ -67,7 +67,7 @@ describe('readProposal', () => {
     ['an edit of the other kind', proposal('edit_todo', { target_id: A }), 'stale'],
     ['a delete of the other kind', proposal('delete_event', { target_id: B }), 'stale'],
     ['an add without a title', proposal('add_todo', { due_date: '2025-03-04' }), 'invalid'],
-    ['a title of blanks', proposal('edit_event', { target_id: A, title: '   ' }), 'invalid'],
+    ['an empty title', proposal('edit_event', { target_id: A, title: '' }), 'invalid'],
     ['a malformed date', proposal('add_event', { title: 'x', date: '2025-3-4' }), 'invalid_date'],
     ['a skipped wall time', proposal('add_event', { title: 'x', date: '2025-03-30', time: '02:30' }), 'invalid_date'],
   ])('refuses %s', (_name, given, code) => {
@@ -85,6 +85,13 @@ describe('readProposal', () => {
     expect(() => readProposal(proposal('delete_event', { target_id: A }), conflicted, copy(conflicted), NOW)).toThrow('stale');
   });
 
+  it('reads a title of blanks into the editor, whose save then refuses it', () => {
+    const workspace = stored();
+    const read = readProposal(proposal('edit_event', { target_id: A, title: '   ' }), workspace, copy(workspace), NOW);
+    expect(read.plan.title).toBe('   ');
+    expect(editorFromProposal(read, workspace).title).toBe('   ');
+  });
+
   it('reads an undated task proposal that the editor saves as a new record', () => {
     const workspace = workspaceOf({}, BERLIN);
     const read = readProposal(proposal('add_todo', { title: 'Buy milk', is_done: false }), workspace, copy(workspace), NOW);
@@ -98,12 +105,21 @@ describe('readProposal', () => {
 });
 
 describe('proposal list and titles', () => {
-  it('keeps only objects with a text tool and gives missing arguments an empty object', () => {
-    expect(proposalsOf([{ tool: 'add_event' }, { tool: 3 }, null, 'x', { tool: 'delete_todo', arguments: { target_id: A } }])).toEqual([
+  it('keeps every element, a malformed one with no tool or no arguments, and reads none of them', () => {
+    const read = proposalsOf([{ tool: 'add_event' }, { tool: 3 }, null, 'x', { tool: 'delete_todo', arguments: [1] },
+      { tool: 'delete_todo', arguments: { target_id: A } }]);
+    expect(read).toEqual([
       { tool: 'add_event', arguments: {} },
+      { tool: '', arguments: {} },
+      { tool: '', arguments: {} },
+      { tool: '', arguments: {} },
+      { tool: 'delete_todo', arguments: {} },
       { tool: 'delete_todo', arguments: { target_id: A } },
     ]);
+    const workspace = workspaceOf({ [A]: clean(task()) }, BERLIN);
+    for (const malformed of read.slice(0, 5)) expect(() => readProposal(malformed, workspace, copy(workspace), NOW)).toThrow();
     expect(proposalsOf(undefined)).toEqual([]);
+    expect(proposalsOf({ tool: 'add_event' })).toEqual([]);
   });
 
   it.each([

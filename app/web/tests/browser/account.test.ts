@@ -1,3 +1,4 @@
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
@@ -50,6 +51,15 @@ function accountService(options: { persistent?: boolean; browser?: 'cancel' | 'o
     }
   };
   return { handler, requests, rows };
+}
+
+// The e-mail sign-in from the sidebar: the address, then the code.
+async function signInWithCode(page: Page, code: string) {
+  await page.click('button.sync');
+  await page.fill('.email-step input[type=email]', 'ada@example.test');
+  await page.click('.email-step button[type=submit]');
+  await page.fill('.code-step input', code);
+  await page.click('.code-step button.primary');
 }
 
 describe('account panel', () => {
@@ -124,15 +134,24 @@ describe('account panel', () => {
     await run.close();
   });
 
+  it('asks for the new account\'s wallet also when the upgrade save after sign-in is refused', async () => {
+    const service = accountService();
+    const run = await openPage((command, args) => {
+      if (command === 'save' && args.owner === 'acct-7') throw 'write_failed';
+      return service.handler(command, args);
+    });
+    const page = run.page;
+    await signInWithCode(page, '123456');
+    await page.waitForSelector('p.stop[role=alert]');
+    await expect.poll(() => service.requests.filter((r) => r.action === 'wallet').map((r) => r.owner)).toEqual(['acct-7']);
+    await run.close();
+  });
+
   it('a wrong code shows its message and keeps the user signed out', async () => {
     const service = accountService();
     const run = await openPage(service.handler);
     const page = run.page;
-    await page.click('button.sync');
-    await page.fill('.email-step input[type=email]', 'ada@example.test');
-    await page.click('.email-step button[type=submit]');
-    await page.fill('.code-step input', '654321');
-    await page.click('.code-step button.primary');
+    await signInWithCode(page, '654321');
     await page.waitForSelector('dialog .alert');
     expect(await page.textContent('dialog .alert')).toBe('Check your email code.');
     expect(await page.$('.code-step')).not.toBeNull();

@@ -143,6 +143,38 @@ describe('assistant', () => {
     await run.close();
   });
 
+  it('an answer without a wallet leaves no balance, and a malformed proposal keeps its button', async () => {
+    const side = nativeSide({
+      wallet: () => ({ ...WALLET, id: 'acct-1' }),
+      assistant: () => ({
+        reply: 'Here you go.',
+        proposals: [{ tool: 'add_event', arguments: { title: 'Run', date: '2025-03-05' } }, 'garbage', { tool: 7 }],
+      }),
+    });
+    const run = await openPage(side.handler);
+    const { page } = run;
+    await openAssistant(page);
+    await page.waitForSelector('dialog[open] [data-plans]:has-text("1,000 tokens left")');
+    await page.fill('dialog[open] textarea', 'Add a run tomorrow');
+    await page.click('[data-ask]');
+    await page.waitForSelector('.assistant-reply');
+    await page.waitForSelector('dialog[open] [data-plans]:has-text("Could not check your subscription.")');
+    expect(await page.textContent('dialog[open] [data-plans]')).not.toContain('tokens left');
+    const buttons = await page.$$eval('[data-proposal]', (all) => all.map((b) => b.textContent?.trim()));
+    expect(buttons).toEqual(['Review change Run', 'Review change', 'Review change']);
+    for (const index of [1, 2]) {
+      await page.click(`[data-proposal="${index}"]`);
+      await page.waitForSelector('dialog[open] p.alert');
+      expect(await page.textContent('dialog[open] p.alert')).toBe('Calendar changed. Please ask again.');
+      expect(await page.getAttribute('dialog[open]', 'data-kind')).toBe('voice');
+    }
+    // The well-formed one still opens in the editor.
+    await page.click('[data-proposal="0"]');
+    await page.waitForSelector('dialog[open][data-kind=edit] form.plan-editor');
+    expect(await page.inputValue('form.plan-editor input[type=text]')).toBe('Run');
+    await run.close();
+  });
+
   it('keeps the draft when the account has not enough tokens', async () => {
     const side = nativeSide({
       assistant: () => {

@@ -20,6 +20,10 @@ function storeWith(plans: Record<string, PlanEntry>) {
   return store;
 }
 const stored = (store: ReturnType<typeof memoryStore>, id: string) => (store.state.data as Workspace).plans[id]?.value as Item | undefined;
+const storedItems = (store: ReturnType<typeof memoryStore>) =>
+  Object.values((store.state.data as Workspace).plans)
+    .map((e) => e.value)
+    .filter((v): v is Item => v?.kind === 'event' || v?.kind === 'todo');
 const usage = (run: Awaited<ReturnType<typeof openPage>>) =>
   run.calls
     .filter((c) => c.command === 'report_usage')
@@ -160,6 +164,35 @@ describe('item editor', () => {
     expect(stored(store, A)).toMatchObject({ group: 'health', day: '2025-03-04', reminders: [10, 60], recurrence: 'weekly' });
     expect(stored(store, A)!.subtasks.map((s) => [s.title, s.is_done])).toEqual([['Socks', false]]);
     expect(await page.textContent('.task-row .list-name')).toBe('Trip');
+    await run.close();
+  });
+
+  it('Enter in the Subtask field adds the subtask and keeps the editor open', async () => {
+    const store = storeWith({});
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.click('nav button[aria-label="Tasks"]');
+    await page.click('.tasks-toolbar button.primary');
+    const form = 'dialog[open] form.plan-editor';
+    await page.fill(`${form} input[type=text] >> nth=0`, 'Groceries');
+    const field = `${form} input[aria-label=Subtask]`;
+    await page.fill(field, ' Milk ');
+    await page.press(field, 'Enter');
+    expect(await page.locator(`${form} .subtasks li`).allTextContents()).toEqual(['Milk']);
+    expect(await page.inputValue(field)).toBe('');
+    // Enter on an empty field adds nothing and saves nothing either.
+    await page.press(field, 'Enter');
+    await page.type(field, 'Bread');
+    await page.press(field, 'Enter');
+    expect(await page.locator(`${form} .subtasks li`).allTextContents()).toEqual(['Milk', 'Bread']);
+    expect(await page.$('dialog[open][data-kind=edit]')).not.toBeNull();
+    expect(store.state.saves).toBe(0);
+    // Enter in the title still saves the whole task.
+    await page.press(`${form} input[type=text] >> nth=0`, 'Enter');
+    await closed(page);
+    await expect.poll(() => storedItems(store).map((value) => [value.title, value.subtasks.map((s) => s.title)])).toEqual([
+      ['Groceries', ['Milk', 'Bread']],
+    ]);
     await run.close();
   });
 

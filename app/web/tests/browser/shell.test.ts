@@ -1,5 +1,8 @@
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { memoryStore, openPage, startHarness, stopHarness } from './harness';
+import { SETTINGS_ID, type Item, type Workspace } from '../../src/model';
+import { A, B, C, clean, task, workspaceOf } from '../model/fixtures';
+import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
 beforeAll(startHarness);
 afterAll(stopHarness);
@@ -62,6 +65,111 @@ describe('page shell in a browser', () => {
     expect(settings?.uiLanguage).toBe('ar');
     await run.page.selectOption('aside select', 'de');
     await run.page.waitForFunction(() => document.documentElement.dir === 'ltr');
+    await run.close();
+  });
+});
+
+// Three open tasks in the UTC zone, and a store whose saves wait until the test lets them go.
+function heldStore(settings: Record<string, unknown> = {}) {
+  const store = memoryStore();
+  const workspace = workspaceOf(
+    { [A]: clean(task({ title: 'First', manualOrder: 0 })), [B]: clean(task({ title: 'Second', manualOrder: 1 })), [C]: clean(task({ title: 'Third', manualOrder: 2 })) },
+    'UTC',
+  );
+  workspace.plans[SETTINGS_ID] = clean({ kind: 'settings', timeZone: 'UTC', ...settings });
+  store.state.data = workspace;
+  store.state.version = 1;
+  let held: (() => void)[] = [];
+  let holding = true;
+  const handler: NativeHandler = async (command, args) => {
+    if (command === 'save' && holding) await new Promise<void>((resolve) => held.push(resolve));
+    return store.handler(command, args);
+  };
+  // Lets the waiting saves go, and every later one straight through.
+  const release = () => {
+    holding = false;
+    for (const go of held) go();
+    held = [];
+  };
+  return { store, handler, release, waiting: () => held.length };
+}
+
+const toggle = (title: string) => `.task-row:has(.row-main:text-is("${title}")) button.toggle`;
+const storedTask = (store: ReturnType<typeof memoryStore>, id: string) => (store.state.data as Workspace).plans[id]!.value as Item;
+
+async function startToggle(page: Page, held: ReturnType<typeof heldStore>, title: string) {
+  await page.click('nav button[aria-label="Tasks"]');
+  await page.click(toggle(title));
+  await expect.poll(held.waiting).toBe(1);
+}
+
+describe('one action at a time', () => {
+  it('task toggles are disabled and Escape in the search field keeps the panel while an action runs', async () => {
+    const held = heldStore();
+    const run = await openPage(held.handler);
+    const { page } = run;
+    await startToggle(page, held, 'First');
+    await page.waitForSelector(`${toggle('Second')}[disabled]`);
+    expect(await page.isDisabled(toggle('Third'))).toBe(true);
+    await page.keyboard.press('Control+k');
+    await page.waitForSelector('dialog[open][data-kind=search] input[type=search]');
+    await page.fill('.search-panel input', 'Sec');
+    await page.press('.search-panel input', 'Escape');
+    expect(await page.$('dialog[open][data-kind=search]')).not.toBeNull();
+    expect(await page.inputValue('.search-panel input')).toBe('Sec');
+
+    held.release();
+    await expect.poll(() => storedTask(held.store, A).done).toBe(true);
+    await page.waitForSelector('dialog[open] .close:not([disabled])');
+    await page.press('.search-panel input', 'Escape');
+    await page.waitForSelector('dialog:not([open])', { state: 'attached' });
+    expect(await page.isDisabled(toggle('Second'))).toBe(false);
+    await run.close();
+  });
+
+  it('drops a second action also after the language changed while the first ran', async () => {
+    // The page follows the device's languages, which change in the middle of an action.
+    const held = heldStore({ uiLanguage: '' });
+    const run = await openPage(held.handler);
+    const { page } = run;
+    await page.addInitScript(() => {
+      const scope = window as unknown as { languagesNow: string[] };
+      scope.languagesNow = ['en-US'];
+      Object.defineProperty(Navigator.prototype, 'languages', { configurable: true, get: () => scope.languagesNow });
+    });
+    await page.reload();
+    await page.click('nav button[aria-label="Tasks"]');
+    // A drag of "First" that began before the action: its drop is the second action.
+    await page.evaluate(() => {
+      const scope = window as unknown as { transfer: DataTransfer };
+      scope.transfer = new DataTransfer();
+      const row = [...document.querySelectorAll('.task-row')].find((r) => r.textContent?.includes('First'))!;
+      row.dispatchEvent(new DragEvent('dragstart', { bubbles: true, cancelable: true, dataTransfer: scope.transfer }));
+    });
+    await page.click(toggle('Second'));
+    await expect.poll(held.waiting).toBe(1);
+    await page.evaluate(() => {
+      (window as unknown as { languagesNow: string[] }).languagesNow = ['de-DE'];
+      window.dispatchEvent(new Event('languagechange'));
+    });
+    await page.waitForFunction(() => document.documentElement.lang === 'de');
+    await page.evaluate(() => {
+      const { transfer } = window as unknown as { transfer: DataTransfer };
+      const row = [...document.querySelectorAll<HTMLElement>('.task-row')].find((r) => r.textContent?.includes('Third'))!;
+      const box = row.getBoundingClientRect();
+      const send = (type: string) =>
+        row.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer, clientX: box.x + 5, clientY: box.bottom - 2 }));
+      send('dragover');
+      send('drop');
+    });
+    held.release();
+    await expect.poll(() => storedTask(held.store, B).done).toBe(true);
+    // Saves keep their order: once this later toggle is stored, anything the drop had queued
+    // would be stored too.
+    await page.click(`${toggle('Third')}:not([disabled])`);
+    await expect.poll(() => storedTask(held.store, C).done).toBe(true);
+    expect(held.store.state.saves).toBe(2);
+    expect([A, B, C].map((id) => storedTask(held.store, id).manualOrder)).toEqual([0, 1, 2]);
     await run.close();
   });
 });

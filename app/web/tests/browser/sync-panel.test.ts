@@ -67,4 +67,26 @@ describe('sync in the account panel', () => {
     await expect.poll(() => (service.records.get(ID) as { value: { title: string } } | undefined)?.value.title).toBe('Device title');
     await run.close();
   });
+
+  it('labels the versions in German without translating what the user wrote', async () => {
+    const service = new SyncService();
+    service.accountEnabled = true;
+    const settings = { kind: 'settings', uiLanguage: 'de', timeZone: 'UTC' };
+    const native = signedIn(service, {
+      plans: {
+        // Changed here, deleted on the account; a task titled like one of the page's words.
+        [ID]: { rev: 2, base: null, value: { ...event('Done'), kind: 'todo', at: null, hasTime: false, done: true }, conflict: true },
+        '00000000-0000-4000-8000-000000000001': { rev: 1, base: settings, value: settings },
+      },
+      cursor: 2, enabled: true, notes: [], flight: [], schema: 2,
+    });
+    const run = await openPage(native.handler);
+    const page = run.page;
+    await page.waitForFunction(() => document.documentElement.lang === 'de');
+    await page.click('button.sync');
+    await page.waitForSelector('.conflict');
+    const choices = await page.$$eval('.conflict .choice span', (spans) => spans.map((s) => s.textContent));
+    expect(choices).toEqual(['Done · ErledigtKopie speichern', 'Gelöscht']);
+    await run.close();
+  });
 });

@@ -104,6 +104,26 @@ describe('update dialog', () => {
     await run.close();
   });
 
+  it('keeps the version left to right inside "Update to {version}" in Arabic', async () => {
+    const run = await openPage(updateSide({ check: () => RELEASE }));
+    const page = run.page;
+    await page.waitForSelector('button.updates.ready');
+    await page.selectOption('aside select', 'ar');
+    await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+    await page.click('button.updates');
+    const install = '.update-dialog button.install';
+    await page.waitForSelector(install);
+    expect((await page.textContent(install))?.trim()).toBe('التحديث إلى 0.2.0');
+    const version = await page.$eval(`${install} bdi`, (element) => ({
+      text: element.textContent,
+      direction: getComputedStyle(element).direction,
+      isolated: getComputedStyle(element).unicodeBidi,
+    }));
+    expect(version).toEqual({ text: '0.2.0', direction: 'ltr', isolated: 'isolate' });
+    expect(await page.$eval(install, (element) => getComputedStyle(element).direction)).toBe('rtl');
+    await run.close();
+  });
+
   it.each([
     ['install', 'invalid_update', 'The update could not be verified. Nothing was installed.'],
     ['install', 'release_changed', 'The release changed. Check again.'],

@@ -176,6 +176,32 @@ describe('week and month views', () => {
     await run.close();
   });
 
+  it('shows repetitions from their start on: strips and "+N" in month cells, marks in the overview', async () => {
+    const day = tuesday();
+    const store = storeWith({
+      [A]: entry(item({ title: 'Standup', at: utc(day, '09:00'), recurrence: 'daily' })),
+      [B]: entry(item({ title: 'Early', at: utc(shift(day, 1), '07:00') })),
+      [C]: entry(item({ title: 'Late', at: utc(shift(day, 1), '18:00') })),
+      [D]: entry(item({ title: 'Gym', at: utc(shift(day, -3), '06:30'), recurrence: 'weekly' })),
+    });
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await page.click('.segments button:has-text("Month")');
+    const cell = (key: string) => page.locator(`.cell:has(button[aria-label="${key}"])`);
+    const strips = (key: string) => cell(key).locator('.strip .strip-title').allTextContents();
+    await expect.poll(() => strips(shift(day, 1))).toEqual(['Early', 'Standup']);
+    expect(await cell(shift(day, 1)).locator('.more').textContent()).toBe('+1');
+    expect(await strips(day)).toEqual(['Standup']);
+    expect(await strips(shift(day, 4))).toEqual(['Gym', 'Standup']);
+    expect(await cell(shift(day, 4)).locator('.more').count()).toBe(0);
+    expect(await strips(shift(day, -1))).toEqual([]);
+    // Marked: the weekly item's start and every day from the daily item's start on.
+    const marks = await page.locator('.mini-grid button.marked').evaluateAll((all) => all.map((b) => b.getAttribute('aria-label')));
+    const shown = await page.locator('.mini-grid button[aria-label]').evaluateAll((all) => all.map((b) => b.getAttribute('aria-label')!));
+    expect(marks).toEqual(shown.filter((key) => key >= day || key === shift(day, -3)));
+    await run.close();
+  });
+
   it('opens the account panel instead of the editor for an item in conflict', async () => {
     const day = tuesday();
     const store = storeWith({

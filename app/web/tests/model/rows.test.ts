@@ -1,5 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { itemRows, noteRows, occurrencesOn, taskOrder, withWhen, type ItemRow, type Note, type Recurrence } from '../../src/model';
+import {
+  indexOccurrences, itemRows, noteRows, occurrencesOn, taskOrder, withWhen, type ItemRow, type Note, type Recurrence,
+} from '../../src/model';
+import { freeze } from 'immer';
+import type { PlanEntry, Workspace } from '../../src/model';
 import { A, B, C, D, allDay, clean, item, task, workspaceOf } from './fixtures';
 
 describe('withWhen', () => {
@@ -34,6 +38,18 @@ describe('itemRows', () => {
   });
 });
 
+describe('itemRows of frozen workspaces (rows kept per record)', () => {
+  it('reads a record again when its zone, its id or the record changed', () => {
+    const shared = item({ at: Date.UTC(2024, 5, 1, 22) });
+    const frozen = (plans: Record<string, PlanEntry>, zone: string) => freeze(workspaceOf(plans, zone), true);
+    const whenOf = (workspace: Workspace) => itemRows(workspace).map((row) => `${row.id} ${row.item.title} ${row.item.when}`);
+    expect(whenOf(frozen({ [A]: clean(shared) }, 'Europe/Berlin'))).toEqual([`${A} Dentist 2024-06-02T00:00`]);
+    expect(whenOf(frozen({ [A]: clean(shared) }, 'America/New_York'))).toEqual([`${A} Dentist 2024-06-01T18:00`]);
+    expect(whenOf(frozen({ [B]: clean(shared), [A]: clean(shared) }, 'UTC'))).toEqual([`${B} Dentist 2024-06-01T22:00`, `${A} Dentist 2024-06-01T22:00`]);
+    expect(whenOf(frozen({ [A]: clean({ ...shared, title: 'Moved', at: Date.UTC(2024, 5, 3, 8) }) }, 'UTC'))).toEqual([`${A} Moved 2024-06-03T08:00`]);
+  });
+});
+
 describe('noteRows', () => {
   const note = (manualOrder: number | null, createdAt: number): Note => ({ kind: 'note', title: '', body: '', createdAt, manualOrder });
 
@@ -59,9 +75,31 @@ describe('taskOrder', () => {
       row('o1-dated', 1, '2030-01-01T00:00')];
     expect(taskOrder(rows).map((r) => r.id)).toEqual(['u-early', 'u-late', 'u-undated', 'o0', 'o1-dated', 'o1']);
   });
+
+  // After those keys, ties go by creation time and then by id: the list is the same whatever
+  // order the records stand in, and `load` hands them back sorted by id.
+  const tied = (id: string, createdAt: number, manualOrder: number | null = null): ItemRow => ({
+    id,
+    item: withWhen(task({ createdAt, manualOrder }), 'UTC'),
+  });
+  it.each<[string, ItemRow[], string[]]>([
+    ['undated unordered tasks by creation time, not by id', [tied('c', 1), tied('a', 3), tied('b', 2)], ['c', 'b', 'a']],
+    ['the same creation time by id', [tied('b', 5), tied('c', 5), tied('a', 5)], ['a', 'b', 'c']],
+    ['one manual position by creation time', [tied('a', 9, 2), tied('b', 4, 2), tied('c', 6, 1)], ['c', 'b', 'a']],
+  ])('breaks ties: %s, in any order of the records', (_, rows, expected) => {
+    for (const shuffled of [rows, [...rows].reverse(), [rows[1]!, rows[2]!, rows[0]!]]) {
+      expect(taskOrder(shuffled).map((r) => r.id)).toEqual(expected);
+    }
+  });
 });
 
-describe('occurrencesOn', () => {
+// The scan over all rows and the index of the rows give the same occurrences.
+const OCCURRENCES: [string, (rows: ItemRow[], day: string) => ItemRow[]][] = [
+  ['occurrencesOn', occurrencesOn],
+  ['indexOccurrences', (rows, day) => indexOccurrences(rows).on(day)],
+];
+
+describe.each(OCCURRENCES)('%s', (_, occurrencesOn) => {
   const rowOf = (id: string, when: string | null, recurrence: Recurrence): ItemRow => ({
     id,
     item: { ...withWhen(item({ recurrence }), 'UTC'), when },

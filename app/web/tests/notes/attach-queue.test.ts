@@ -10,20 +10,24 @@ const file = (name: string, content: string | number = 'data'): QueuedFile => {
   return { name, size: bytes.length, arrayBuffer: async () => bytes.slice().buffer };
 };
 
-function editor(options: { stage?: (asset: StagedAsset) => Promise<void>; existing?: number } = {}) {
+function editor(options: { stage?: (assets: StagedAsset[]) => Promise<void>; existing?: number } = {}) {
   const inserted: { node: string; name: string; source: AttachSource }[] = [];
+  const staged: string[][] = [];
   const messages: (string | null)[] = [];
   const preparing: boolean[] = [];
   let alive = true;
   const queue = createAttachQueue({
     alive: () => alive,
     attachmentCount: () => (options.existing ?? 0) + inserted.length,
-    stage: options.stage ?? (async () => undefined),
+    stage: async (assets) => {
+      staged.push(assets.map((asset) => asset.name));
+      await options.stage?.(assets);
+    },
     insert: (node, attrs, source) => inserted.push({ node, name: attrs.name, source }),
     setMessage: (message: Message | null) => messages.push(message && message.key.replace('{count}', String(message.params?.count ?? ''))),
     setPreparing: (value) => preparing.push(value),
   });
-  return { queue, inserted, messages, preparing, kill: () => (alive = false) };
+  return { queue, inserted, staged, messages, preparing, kill: () => (alive = false) };
 }
 
 describe('attachment queue', () => {
@@ -47,28 +51,44 @@ describe('attachment queue', () => {
     expect(e.messages).toEqual([null, 'You can attach up to 20 files per note.', null, 'You can attach up to 20 files per note.']);
   });
 
-  it('turns staging errors into messages and inserts nothing for them', async () => {
+  it('stages the readable files of each group in one commit, in order', async () => {
+    const e = editor();
+    const broken: QueuedFile = { name: 'gone.txt', size: 4, arrayBuffer: async () => Promise.reject(new Error('NotReadableError')) };
+    const first = e.queue.enqueue([file('a.txt'), broken, file('b.png'), file('big.bin', 8388609), file('c.txt')], 'drop');
+    e.queue.enqueue([file('d.txt'), file('e.txt')], 'file');
+    await first;
+    expect(e.staged).toEqual([['a.txt', 'b.png', 'c.txt'], ['d.txt', 'e.txt']]);
+    expect(e.inserted.map((i) => i.name)).toEqual(['a.txt', 'b.png', 'c.txt', 'd.txt', 'e.txt']);
+    expect(e.messages).toEqual([null, 'Could not save the attachment. Check sign-in and storage.', 'Choose a file up to {fileLimit} MiB.']);
+  });
+
+  it('turns a refused staging into one message for its group and inserts none of it', async () => {
     const e = editor({
-      stage: async (asset) => {
-        if (asset.name === 'guest') throw new Error('note_account_required');
-        if (asset.name === 'full') throw 'write_failed';
+      stage: async (assets) => {
+        if (assets.some((asset) => asset.name === 'guest')) throw new Error('note_account_required');
+        if (assets.some((asset) => asset.name === 'full')) throw 'write_failed';
       },
     });
-    await e.queue.enqueue([file('guest'), file('full'), file('ok')], 'file');
+    const first = e.queue.enqueue([file('guest'), file('other')], 'file');
+    e.queue.enqueue([file('full')], 'drop');
+    e.queue.enqueue([file('ok')], 'file');
+    await first;
     expect(e.inserted.map((i) => i.name)).toEqual(['ok']);
     expect(e.messages).toEqual([null, 'Sign in to attach files.', 'Could not save the attachment. Check sign-in and storage.']);
   });
 
-  it('stages but inserts nothing once the editor is gone, and then stops the group', async () => {
-    const staged: string[] = [];
-    const e = editor({
-      stage: async (asset) => {
-        staged.push(asset.name);
-        e.kill();
-      },
-    });
-    await e.queue.enqueue([file('first'), file('second')], 'drop');
-    expect(staged).toEqual(['first']);
-    expect(e.inserted).toEqual([]);
+  it('inserts nothing once the editor is gone, and stages nothing read for a closed editor', async () => {
+    const during = editor({ stage: async () => void during.kill() });
+    await during.queue.enqueue([file('first'), file('second')], 'drop');
+    expect(during.staged).toEqual([['first', 'second']]);
+    expect(during.inserted).toEqual([]);
+
+    let closing!: () => void;
+    const reading = editor();
+    const slow: QueuedFile = { name: 'slow', size: 4, arrayBuffer: async () => (closing(), new Uint8Array(4).buffer) };
+    closing = reading.kill;
+    await reading.queue.enqueue([slow, file('after')], 'drop');
+    expect(reading.staged).toEqual([]);
+    expect(reading.inserted).toEqual([]);
   });
 });

@@ -2,7 +2,7 @@
 // image dimensions and base64.
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { fromBase64, toBase64 } from '../../src/notes/base64';
+import { encodeBase64, fromBase64, toBase64 } from '../../src/notes/base64';
 import { imageSize } from '../../src/notes/image-size';
 import { attachmentName, fileSizeProblem, utf8Length } from '../../src/notes/limits';
 import { isPhoto } from '../../src/notes/photo';
@@ -101,5 +101,14 @@ describe('base64', () => {
     const encoded = toBase64(data);
     expect(encoded).toBe(Buffer.from(data).toString('base64'));
     expect(fromBase64(encoded)).toEqual(data);
+  });
+
+  // The loop the page uses where the engine has no encoder of its own.
+  it('encodes any bytes as the platform does, without the engine\'s encoder', () => {
+    fc.assert(fc.property(fc.uint8Array({ maxLength: 300 }), (data) => {
+      expect(encodeBase64(data)).toBe(Buffer.from(data).toString('base64'));
+    }));
+    const all = Uint8Array.from({ length: 768 }, (_, i) => i & 255);
+    expect(encodeBase64(all.subarray(1, 767))).toBe(Buffer.from(all.subarray(1, 767)).toString('base64'));
   });
 });

@@ -2,10 +2,10 @@
 // deleting under the snapshot, and staging and reading attachments.
 import { describe, expect, it } from 'vitest';
 import { emptyWorkspace, type Note, type RichDocument, type Workspace } from '../../src/model';
-import { openNoteTarget, readAttachment, stageAttachment, type AttachmentHost } from '../../src/notes/attachments';
+import { openNoteTarget, readAttachment, stageAttachments, type AttachmentHost } from '../../src/notes/attachments';
 import { contentOf, documentFromText } from '../../src/notes/content';
 import { deleteNote, derivedTitle, saveNote, type NoteForm } from '../../src/notes/note-form';
-import { A, B } from '../model/fixtures';
+import { A, B, C } from '../model/fixtures';
 
 const p = (...content: unknown[]) => (content.length ? { type: 'paragraph', content } : { type: 'paragraph' });
 const text = (value: string, marks?: unknown[]) => (marks ? { type: 'text', text: value, marks } : { type: 'text', text: value });
@@ -104,6 +104,7 @@ describe('saveNote and deleteNote', () => {
 
 function fakeHost(owner: string, answers: Record<string, unknown> = {}) {
   let workspace = emptyWorkspace();
+  let commits = 0;
   const calls: [string, unknown][] = [];
   const host: AttachmentHost = {
     owner: () => owner,
@@ -111,6 +112,7 @@ function fakeHost(owner: string, answers: Record<string, unknown> = {}) {
       const draft = structuredClone(workspace);
       if (mutate(draft) === false) return false;
       workspace = draft;
+      commits += 1;
       return true;
     },
     workspace: () => workspace,
@@ -123,17 +125,24 @@ function fakeHost(owner: string, answers: Record<string, unknown> = {}) {
       return null;
     },
   };
-  return { host, calls, workspace: () => workspace };
+  return { host, calls, workspace: () => workspace, commits: () => commits };
 }
 
 describe('staging and reading attachments', () => {
-  it('refuses a guest and commits a signed-in user\'s file under its id', async () => {
+  it('refuses a guest and commits a signed-in user\'s files under their ids, all in one commit', async () => {
     const guest = fakeHost('local');
-    await expect(stageAttachment(guest.host, { id: A, name: 'a.png', image: true, data: 'iVBOR' })).rejects.toThrow('note_account_required');
+    await expect(stageAttachments(guest.host, [{ id: A, name: 'a.png', image: true, data: 'iVBOR' }])).rejects.toThrow('note_account_required');
     expect(guest.workspace().assets).toBeUndefined();
     const user = fakeHost('owner-1');
-    await stageAttachment(user.host, { id: A, name: 'a.png', image: true, data: 'iVBORw0=' });
-    expect(user.workspace().assets).toEqual({ [A]: { id: A, name: 'a.png', image: true, data: 'iVBORw0=' } });
+    await stageAttachments(user.host, [{ id: A, name: 'a.png', image: true, data: 'iVBORw0=' }]);
+    const commits = user.commits();
+    await stageAttachments(user.host, [{ id: B, name: 'b.txt', image: false, data: 'YQ==' }, { id: C, name: 'c.txt', image: false, data: 'Yg==' }]);
+    expect(user.commits()).toBe(commits + 1);
+    expect(user.workspace().assets).toEqual({
+      [A]: { id: A, name: 'a.png', image: true, data: 'iVBORw0=' },
+      [B]: { id: B, name: 'b.txt', image: false, data: 'YQ==' },
+      [C]: { id: C, name: 'c.txt', image: false, data: 'Yg==' },
+    });
   });
 
   it.each([
@@ -144,7 +153,7 @@ describe('staging and reading attachments', () => {
     [false, 'iVBORw0KGgo=', 'application/octet-stream'],
   ])('reads a staged attachment (photo %s, data %s) as %s', async (image, data, mime) => {
     const user = fakeHost('owner-1');
-    await stageAttachment(user.host, { id: A, name: 'n', image, data });
+    await stageAttachments(user.host, [{ id: A, name: 'n', image, data }]);
     expect(await readAttachment(user.host, A)).toEqual({ name: 'n', data, mime });
     expect(user.calls).toEqual([]);
   });

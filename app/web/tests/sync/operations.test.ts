@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { emptyWorkspace, type PlanEntry, type Workspace } from '../../src/model';
+import { translator, type Translator } from '../../src/i18n';
+import { emptyWorkspace, type PlanEntry, type PlanRecord, type Workspace } from '../../src/model';
 import {
-  applyExchange, fillBatch, isOversize, isSendable, isSettled, mergeRow, resolveConflict, sameJson, sameRecord,
+  applyExchange, fillBatch, isOversize, isSendable, isSettled, mergeRow, resolveConflict, sameJson, sameRecord, sameValue,
   tombstone, useRichWire, versionLabel,
 } from '../../src/sync';
 import { A, ASSET, B, C, allDay, clean, item, note, pending, received, richDoc, task, workspaceOf } from './fixtures';
@@ -27,7 +28,10 @@ describe('comparing and measuring records', () => {
     ['null and absent', null, undefined, false],
     ['null and a record', null, task(), false],
     ['the same fields in another top-level order', task(), received(task()), true],
-    ['a nested object in another member order', task({ subtasks }), received(task({ subtasks })), false],
+    ['a nested object in another member order', task({ subtasks }), received(task({ subtasks })), true],
+    ['nested lists in another order', task({ subtasks: [...subtasks, { id: 's2', title: 'Pay', is_done: false }] }),
+      task({ subtasks: [{ id: 's2', title: 'Pay', is_done: false }, ...subtasks] }), false],
+    ['a changed nested value', task({ subtasks }), received(task({ subtasks: [{ ...subtasks[0]!, is_done: true }] })), false],
     ['an old-format item and its upgraded form', { kind: 'todo', title: 'Old', at: null, done: false, group: 'work' },
       { kind: 'todo', title: 'Old', at: null, done: false, group: 'work', hasTime: false, day: null, recurrence: 'none',
         createdAt: 0, reminders: null, subtasks: [], manualOrder: null, calendarOrder: null, listId: null }, true],
@@ -41,6 +45,21 @@ describe('comparing and measuring records', () => {
   it('sameJson tells member order apart', () => {
     expect(sameJson(task(), task())).toBe(true);
     expect(sameJson(task(), received(task()))).toBe(false);
+  });
+
+  it.each<[string, unknown, unknown, boolean]>([
+    ['members in another order, deep down', { doc: { type: 'doc', attrs: { a: 1, b: [{ x: 1, y: 2 }] } } },
+      { doc: { attrs: { b: [{ y: 2, x: 1 }], a: 1 }, type: 'doc' } }, true],
+    ['a list in another order', [1, 2], [2, 1], false],
+    ['a member more', { a: 1 }, { a: 1, b: null }, false],
+    ['numeric member names', { 10: 'a', 9: 'b' }, { 9: 'b', 10: 'a' }, true],
+    // JSON may carry a member of this name; it must count like any other.
+    ['a "__proto__" member against none', JSON.parse('{"__proto__": {"x": 1}, "a": 1}'), { a: 1 }, false],
+    ['two different "__proto__" members', JSON.parse('{"__proto__": {"x": 1}}'), JSON.parse('{"__proto__": {"x": 2}}'), false],
+    ['plain values', 'a', 'a', true],
+  ])('sameValue: %s', (_, a, b, expected) => {
+    expect(sameValue(a, b)).toBe(expected);
+    expect(sameValue(b, a)).toBe(expected);
   });
 
   it('a record is oversize from 1048577 bytes of UTF-8, not UTF-16 units', () => {
@@ -181,6 +200,11 @@ describe('mergeRow', () => {
   const base = task({ title: 'Call', subtasks: [] });
   const timed = item({ at: Date.UTC(2025, 2, 4, 9) });
   const theirs = <T>(record: T): T => received(record);
+  const buy = { id: 's1', title: 'Buy', is_done: false };
+  const pay = { id: 's2', title: 'Pay', is_done: false };
+  const home = { id: 1, name: 'Home', color: 2 };
+  const work = { id: 2, name: 'Work', color: 0 };
+  const settings = (fields: Record<string, unknown>) => ({ kind: 'settings', ...fields }) as PlanRecord;
 
   it.each<Case>([
     ['a remote title change and a local completion merge into one pending record',
@@ -199,6 +223,34 @@ describe('mergeRow', () => {
         expect(entry!.pending).toBeUndefined();
         expect(sameRecord(entry!.value, task({ title: 'Call', done: true, group: 'work' }))).toBe(true);
       }],
+    // The base and the row came through `load` and `request`, members in key order at every
+    // depth; the local version was rebuilt by validation, in record order.
+    ['a local completion and a remote subtask addition merge without a conflict',
+      { rev: 2, base: received(task({ subtasks: [buy] })), value: task({ done: true, subtasks: [buy] }), pending: 'mine' },
+      { rev: 3, value: theirs(task({ subtasks: [buy, pay] })) }, false,
+      (entry) => {
+        expect(entry!.conflict).toBeUndefined();
+        expect(sameRecord(entry!.value, task({ done: true, subtasks: [buy, pay] }))).toBe(true);
+        expect(entry!.pending).toMatch(/^[0-9a-f-]{36}$/);
+      }],
+    ['a local time zone and a remote task list addition merge without a conflict',
+      { rev: 2, base: received(settings({ lists: [home] })), value: settings({ lists: [home], timeZone: 'Asia/Seoul' }), pending: 'mine' },
+      { rev: 3, value: theirs(settings({ lists: [home, work] })) }, false,
+      (entry) => {
+        expect(entry!.conflict).toBeUndefined();
+        expect(entry!.value).toMatchObject({ timeZone: 'Asia/Seoul', lists: [home, work] });
+      }],
+    ['a local note title and a remote document change merge without a conflict',
+      { rev: 2, base: received(note({ document: richDoc() })), value: note({ title: 'Renamed', document: richDoc() }), pending: 'mine' },
+      { rev: 3, value: theirs(note({ document: richDoc(ASSET) })) }, false,
+      (entry) => {
+        expect(entry!.conflict).toBeUndefined();
+        expect(entry!.value).toMatchObject({ title: 'Renamed', document: received(richDoc(ASSET)) });
+      }],
+    ['a local subtask change and a remote subtask addition still conflict',
+      { rev: 2, base: received(task({ subtasks: [buy] })), value: task({ subtasks: [{ ...buy, is_done: true }] }), pending: 'mine' },
+      { rev: 3, value: theirs(task({ subtasks: [buy, pay] })) }, false,
+      (entry) => expect(entry).toMatchObject({ rev: 3, value: task({ subtasks: [{ ...buy, is_done: true }] }), conflict: true })],
     ['different changes of `at` conflict',
       { rev: 2, base: timed, value: item({ at: Date.UTC(2025, 2, 4, 10) }), pending: 'mine' },
       { rev: 3, value: theirs(item({ at: Date.UTC(2025, 2, 4, 11) })) }, false,
@@ -329,15 +381,25 @@ describe('small operations', () => {
 });
 
 describe('versionLabel', () => {
-  it.each<[string, Parameters<typeof versionLabel>[0], string]>([
-    ['a timed event in the reference zone', item({ title: 'Dentist', at: Date.UTC(2025, 2, 4, 15, 30) }), 'Dentist · 2025-03-04 16:30'],
-    ['an all-day event', allDay('2025-03-05', { title: 'Trip' }), 'Trip · 2025-03-05 00:00'],
-    ['an undated open task', task({ title: 'Call' }), 'Call · Open'],
-    ['an undated completed task', task({ title: 'Call', done: true }), 'Call · Done'],
-    ['a note', note({ title: 'Ideas' }), 'Ideas'],
-    ['the settings', { kind: 'settings' }, 'Preferences'],
-    ['no version', null, 'Deleted'],
-  ])('%s', (_, record, label) => {
-    expect(versionLabel(record, 'Europe/Berlin')).toBe(label);
+  const english = translator('en');
+  const german = translator('de');
+  it.each<[string, Parameters<typeof versionLabel>[0], Translator, string]>([
+    ['a timed event in the reference zone', item({ title: 'Dentist', at: Date.UTC(2025, 2, 4, 15, 30) }), english, 'Dentist · 2025-03-04 16:30'],
+    ['an all-day event', allDay('2025-03-05', { title: 'Trip' }), english, 'Trip · 2025-03-05 00:00'],
+    ['an undated open task', task({ title: 'Call' }), english, 'Call · Open'],
+    ['an undated completed task', task({ title: 'Call', done: true }), english, 'Call · Done'],
+    ['a note', note({ title: 'Ideas' }), english, 'Ideas'],
+    ['the settings', { kind: 'settings' }, english, 'Preferences'],
+    ['no version', null, english, 'Deleted'],
+    // In another language only the fixed words change; what the user wrote stays as written,
+    // also when it happens to be one of the page's own English texts.
+    ['an undated completed task, in German', task({ title: 'Miete', done: true }), german, 'Miete · Erledigt'],
+    ['an undated open task titled like a key, in German', task({ title: 'Done' }), german, 'Done · Offen'],
+    ['a timed event titled like a key, in German', item({ title: 'Calendar', at: Date.UTC(2025, 2, 4, 15, 30) }), german, 'Calendar · 2025-03-04 16:30'],
+    ['a note titled like a key, in German', note({ title: 'Notes' }), german, 'Notes'],
+    ['the settings, in German', { kind: 'settings' }, german, 'Einstellungen'],
+    ['no version, in German', null, german, 'Gelöscht'],
+  ])('%s', (_, record, t, label) => {
+    expect(versionLabel(record, 'Europe/Berlin', t)).toBe(label);
   });
 });

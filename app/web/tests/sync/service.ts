@@ -2,6 +2,7 @@
 // (its own commit chain over a stand-in store) talking to it through a stand-in `request`.
 // Like the native side, the stand-ins rewrite every body, answer and stored workspace with
 // object members in ascending key order.
+import { current } from 'immer';
 import { createCommitChain } from '../../src/shell/commits';
 import { openWorkspace, type Workspace } from '../../src/model';
 import { createSyncEngine, type SyncEngine } from '../../src/sync';
@@ -192,7 +193,8 @@ export function createDevice(service: SyncService, options: { owner?: string; wo
   device.engine = createSyncEngine({
     commit: (mutate) =>
       chain.commit((draft) => {
-        const before = device.commitHook ? structuredClone(draft) : draft;
+        // The draft is a copy-on-write proxy; `current` gives its state as plain objects.
+        const before = device.commitHook ? current(draft) : draft;
         const changed = mutate(draft);
         device.commitHook?.(before, draft, lastAnswer);
         return changed;

@@ -1,0 +1,61 @@
+// One commit as the shell runs it, on workspaces of 100 and 10,000 events and tasks: the
+// copy-on-write draft, a one-item change staged with its validation, and the message text
+// for `save` written by the bridge (handed to a stand-in transport that reads it through;
+// the native write is measured on the native side). The anchor is JSON.stringify of the
+// workspace alone; beside it the commit of the whole-copy way (a deep copy and the whole
+// text), and the commit at 10,000 records against the commit at 100.
+import { afterAll, it } from 'vitest';
+import { stageEdit, upgradeItem, type Item, type Workspace } from '../src/model';
+import { printRows, takeTurns, timed, type Row } from './turns';
+import { workspaceOf } from './workspaces';
+
+const ROUNDS = Number(process.env.PAGE_BENCH_ROUNDS ?? 30);
+const rows: Row[] = [];
+afterAll(() => printRows('page commit', 'JSON.stringify of the workspace alone', rows));
+
+// A commit chain over the real bridge, whose transport reads the whole text it is given.
+async function chainOf(workspace: Workspace) {
+  (globalThis as { window?: unknown }).window = {
+    webkit: { messageHandlers: { mirabont: { postMessage: async (text: string) => `{"ok":${text.charCodeAt(text.length >> 1) & 1}}` } } },
+  };
+  const { invoke } = await import('../src/bridge');
+  const { createCommitChain } = await import('../src/shell/commits');
+  return createCommitChain<Workspace>({ invoke, owner: () => 'local', workspace, version: 1 });
+}
+
+const flip = (workspace: Workspace, id: string) => {
+  const value = upgradeItem(workspace.plans[id]!.value as Item);
+  stageEdit(workspace, id, { ...value, done: !value.done });
+};
+
+const timedAsync = (run: () => Promise<unknown>) => async () => {
+  const start = performance.now();
+  await run();
+  return performance.now() - start;
+};
+
+it('commits', async () => {
+  const chains: Record<number, Awaited<ReturnType<typeof chainOf>>> = {};
+  const targets: Record<number, string> = {};
+  const plain: Record<number, Workspace> = {};
+  for (const count of [100, 10_000]) {
+    plain[count] = workspaceOf(count);
+    const ids = Object.keys(plain[count]!.plans);
+    targets[count] = ids[Math.floor(ids.length / 2)]!;
+    chains[count] = await chainOf(structuredClone(plain[count]!));
+  }
+  const commit = (count: number) => timedAsync(() => chains[count]!.commit((draft) => flip(draft, targets[count]!)));
+  const whole = (count: number) =>
+    timed(() => {
+      const copy = structuredClone(plain[count]!);
+      flip(copy, targets[count]!);
+      JSON.stringify({ cmd: 'save', args: { owner: 'local', version: 1, data: copy } });
+    });
+  const stringify = (count: number) => timed(() => JSON.stringify(plain[count]));
+  for (const count of [100, 10_000]) {
+    rows.push(await takeTurns(`one-item commit, ${count} records`, ROUNDS, commit(count), stringify(count)));
+    rows.push(await takeTurns(`whole-copy commit (the old way), ${count} records`, ROUNDS, whole(count), stringify(count)));
+  }
+  const growth = await takeTurns('one-item commit: 10,000 against 100 records (anchor: 100)', ROUNDS, commit(10_000), commit(100));
+  rows.push(growth);
+});
