@@ -24,7 +24,9 @@
 #include "config/context.h"
 #include "main/run_app.h"
 #include "main/setup.h"
+#include "forwarding_answer.h"
 #include "probe_support.h"
+#include "run_in_page.h"
 #include "store/calendar_store.h"
 #include "workspace_fixture.h"
 
@@ -120,20 +122,8 @@ std::vector<double> gaps(const Probe& probe, const std::string& name) {
   return v;
 }
 
-void measured(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* probe = static_cast<Probe*>(data);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (!value) {
-    std::fprintf(stderr, "bridge_probe: the measuring script failed: %s\n", error ? error->message : "?");
-    g_clear_error(&error);
-    probe->app->request_exit(1);
-    return;
-  }
-  char* text = jsc_value_to_string(value);
+void measured(Probe* probe, const std::string& text) {
   auto figures = platform::Json::parse(text, nullptr, false);
-  g_free(text);
-  g_object_unref(value);
   if (!figures.is_object()) {
     probe->app->request_exit(1);
     return;
@@ -157,16 +147,6 @@ void measured(GObject* view, GAsyncResult* result, gpointer data) {
   probe->app->request_exit(0);
 }
 
-GtkWidget* find_web_view(GtkWidget* widget) {
-  if (WEBKIT_IS_WEB_VIEW(widget)) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* c = children; c && !found; c = c->next) found = find_web_view(GTK_WIDGET(c->data));
-  g_list_free(children);
-  return found;
-}
-
 gboolean tick(gpointer data) {
   auto* probe = static_cast<Probe*>(data);
   std::int64_t now = bench::monotonic_ns();
@@ -180,23 +160,16 @@ gboolean tick(gpointer data) {
 
 gboolean start_measuring(gpointer data) {
   auto* probe = static_cast<Probe*>(data);
-  GtkWidget* view = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w && !view; w = w->next) view = find_web_view(GTK_WIDGET(w->data));
-  g_list_free(windows);
   probe->measuring = true;
-  if (!view) {
-    std::fprintf(stderr, "bridge_probe: no web view\n");
-    probe->app->request_exit(1);
-    return G_SOURCE_REMOVE;
-  }
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "workspace", "s", probe->workspace_text.c_str());
   g_variant_dict_insert(&args, "smallCalls", "i", probe->small_calls);
   g_variant_dict_insert(&args, "saveCount", "i", probe->saves);
-  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), kMeasure, -1, g_variant_dict_end(&args),
-                                                 nullptr, nullptr, nullptr, measured, probe);
+  harness::run_in_page("bridge_probe", kMeasure, g_variant_dict_end(&args), [probe](std::optional<std::string> text) {
+    if (text) measured(probe, *text);
+    else probe->app->request_exit(1);
+  });
   return G_SOURCE_REMOVE;
 }
 
@@ -230,11 +203,8 @@ int main(int argc, char** argv) {
       g_timeout_add(500, start_measuring, &probe);
     }
     if (call.name == "save") {
-      auto real = call.answer;
       std::int64_t start = bench::monotonic_ns();
-      call.answer = std::make_shared<platform::Answer>([real, start, &probe](bool ok, const platform::Json& value) {
-        if (ok) real->resolve(value);
-        else real->reject(value);
+      call.answer = bench::forwarding(call.answer, [start, &probe] {
         probe.native_save_ms.push_back(static_cast<double>(bench::monotonic_ns() - start) / 1e6);
       });
     }

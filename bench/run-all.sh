@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: bench/run-all.sh BUILD_DIR}" && pwd)
 bin=$build/bench
-for program in store_bench bridge_probe startup_probe bare_window startup_driver; do
+for program in store_bench update_hash_bench bridge_probe startup_probe bare_window startup_driver; do
   [[ -x $bin/$program ]] || { echo "run-all: $bin/$program is missing; build first" >&2; exit 1; }
 done
 results=$bin/results
@@ -33,6 +33,9 @@ echo "== store (Google Benchmark) =="
 "$bin/store_bench" --benchmark_min_time="${STORE_MIN_TIME:-0.5}" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true --benchmark_out="$results/store.json" \
   --benchmark_out_format=json 2>/dev/null | tee "$results/store.txt"
+
+echo "== update image check =="
+"$bin/update_hash_bench" "${HASH_ROUNDS:-7}" | tee "$results/update-hash.txt"
 
 # The page's own benches (Vitest; the views in headless Chromium): commits, occurrences, views
 # and attachments, each row the page beside its anchor, taking turns.
@@ -85,7 +88,14 @@ ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.t
       "$(ms "BM_PayloadParse/$n/real_time_median")" "$(ms "BM_WorkspaceCopy/$n/real_time_median")" \
       "$(ms "BM_WorkspaceFree/$n/real_time_median")"
   done
-  cat "$results/page.txt" "$results/bridge.txt" "$results/startup.txt"
+  echo "20 attachments of 8 MiB as base64 in one workspace, bridge path (message text to reply text), turns with the raw statement:"
+  for op in Save Load; do
+    awk -v name="BM_Attachments$op/iterations:3/manual_time_median" '$1 == name {
+      line = sprintf("  %-5s %s %s", tolower(substr(name, 15, 4)), $2, $3)
+      for (i = 1; i <= NF; i++) if ($i ~ /^(raw_ms|ratio|payload_MB)=/) line = line "  " $i
+      print line }' "$results/store.txt"
+  done
+  cat "$results/update-hash.txt" "$results/page.txt" "$results/bridge.txt" "$results/startup.txt"
   echo "with WEBKIT_DISABLE_DMABUF_RENDERER=1:"
   grep -A3 '^memory' "$results/startup-no-dmabuf.txt" | sed 's/^/  /'
 } | tee "$results/summary.txt"

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "main/run_app.h"
+#include "forwarding_answer.h"
 #include "probe_support.h"
 
 using namespace mirabont;
@@ -18,12 +19,7 @@ int main() {
       first_load = false;
       // The report follows the real answer, which the shell hands to the web view at once
       // when it is given on the main thread.
-      auto real = call.answer;
-      call.answer = std::make_shared<platform::Answer>([real](bool ok, const platform::Json& value) {
-        if (ok) real->resolve(value);
-        else real->reject(value);
-        bench::report_first_answer();
-      });
+      call.answer = bench::forwarding(call.answer, bench::report_first_answer);
     }
     return dispatch(call);
   };

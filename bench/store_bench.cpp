@@ -2,16 +2,22 @@
 // it up (open flags, busy timeout, the setup batch with WAL and synchronous=FULL), for
 // workspaces of 100, 10,000 and 50,000 records. Beside them: a raw UPDATE and SELECT of the
 // same bytes on the same kind of file, and the JSON work alone, to show where the time goes.
+// Then a workspace holding 20 attachments of 8 MiB as base64 data, saved and loaded through
+// the bridge path (message text to reply text), taking turns with the raw UPDATE and SELECT.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bridge_path.h"
 #include "main/setup.h"
 #include "store/calendar_store.h"
 #include "workspace_fixture.h"
@@ -78,14 +84,15 @@ void BM_StoreSave(benchmark::State& state) {
   set_counters(state, mirabont::store::payload_text(data).size());
 }
 
-// `load`'s store part: SELECT and parse of the stored text.
+// `load`'s store part: SELECT, the check of the stored text and its copy into the answer.
 void BM_StoreLoad(benchmark::State& state) {
   const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
   StoreFile file(data);
   for (auto _ : state) {
-    auto read = mirabont::store::read_calendar(file.db, kOwner);
-    if (!std::holds_alternative<mirabont::store::StoreRead>(read)) return state.SkipWithError("load refused");
-    benchmark::DoNotOptimize(read);
+    std::string text;
+    auto read = mirabont::store::read_calendar(file.db, kOwner, text);
+    if (!std::holds_alternative<std::int64_t>(read)) return state.SkipWithError("load refused");
+    benchmark::DoNotOptimize(text);
   }
   set_counters(state, mirabont::store::payload_text(data).size());
 }
@@ -179,6 +186,139 @@ void BM_WorkspaceFree(benchmark::State& state) {
   set_counters(state, mirabont::store::payload_text(data).size());
 }
 
+// A fresh folder that is removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mirabont-store-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+constexpr std::size_t kAttachments = 20;
+constexpr std::size_t kAttachmentBytes = 8u << 20;
+
+// The program's store on a real file, set up by the program's own setup, holding the
+// attachment workspace; the bridge path and the raw statements work on the same file.
+struct AttachmentStore {
+  AttachmentStore()
+      : bridge(folder.path()),
+        data_text(mirabont::store::payload_text(
+            mirabont::bench::make_workspace_with_attachments(100, kAttachments, kAttachmentBytes))) {
+    if (bridge.call(save_message()) != R"({"ok":1})") throw std::runtime_error("first save refused");
+    version = 1;
+  }
+  std::string save_message() const {
+    return R"({"cmd":"save","args":{"owner":"local","version":)" + std::to_string(version) + R"(,"data":)" + data_text +
+           "}}";
+  }
+  TempFolder folder;
+  mirabont::bench::BridgePath bridge;
+  std::string data_text;
+  std::int64_t version = 0;
+};
+
+AttachmentStore& attachment_store() {
+  static AttachmentStore store;
+  return store;
+}
+
+double ms_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The row's own time is the project's; the anchor's median and the ratio are counters.
+void report_turns(benchmark::State& state, const std::vector<double>& project, const std::vector<double>& raw,
+                  std::size_t bytes) {
+  state.counters["raw_ms"] = median(raw);
+  state.counters["ratio"] = median(raw) > 0 ? median(project) / median(raw) : 0;
+  state.counters["payload_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_AttachmentsSave(benchmark::State& state) {
+  auto& store = attachment_store();
+  sqlite3_stmt* update = nullptr;
+  sqlite3_prepare_v2(store.bridge.db(), "UPDATE calendars SET version=version+1,payload=? WHERE owner=?", -1, &update,
+                     nullptr);
+  sqlite3_bind_text(update, 1, store.data_text.data(), static_cast<int>(store.data_text.size()), SQLITE_STATIC);
+  sqlite3_bind_text(update, 2, kOwner, -1, SQLITE_STATIC);
+  std::vector<double> project, raw;
+  for (auto _ : state) {
+    std::string message = store.save_message();  // the page's text, made outside the timing
+    auto t0 = std::chrono::steady_clock::now();
+    std::string reply = store.bridge.call(message);
+    auto t1 = std::chrono::steady_clock::now();
+    if (reply != R"({"ok":)" + std::to_string(store.version + 1) + "}") {
+      sqlite3_finalize(update);
+      return state.SkipWithError("save refused");
+    }
+    message.clear();
+    message.shrink_to_fit();
+    auto t2 = std::chrono::steady_clock::now();
+    int step = sqlite3_step(update);
+    auto t3 = std::chrono::steady_clock::now();
+    sqlite3_reset(update);
+    if (step != SQLITE_DONE) {
+      sqlite3_finalize(update);
+      return state.SkipWithError("update failed");
+    }
+    store.version += 2;
+    state.SetIterationTime(ms_between(t0, t1) / 1000);
+    project.push_back(ms_between(t0, t1));
+    raw.push_back(ms_between(t2, t3));
+  }
+  sqlite3_finalize(update);
+  report_turns(state, project, raw, store.data_text.size());
+}
+
+void BM_AttachmentsLoad(benchmark::State& state) {
+  auto& store = attachment_store();
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(store.bridge.db(), "SELECT version,payload FROM calendars WHERE owner=?", -1, &select, nullptr);
+  sqlite3_bind_text(select, 1, kOwner, -1, SQLITE_STATIC);
+  std::vector<double> project, raw;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string reply = store.bridge.call(R"({"cmd":"load","args":{}})");
+    auto t1 = std::chrono::steady_clock::now();
+    if (reply.size() < store.data_text.size() || !reply.starts_with(R"({"ok":{"data":{)")) {
+      sqlite3_finalize(select);
+      return state.SkipWithError("load refused");
+    }
+    reply.clear();
+    reply.shrink_to_fit();
+    auto t2 = std::chrono::steady_clock::now();
+    if (sqlite3_step(select) != SQLITE_ROW) {
+      sqlite3_finalize(select);
+      return state.SkipWithError("select failed");
+    }
+    std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
+    sqlite3_reset(select);
+    auto t3 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(copy);
+    state.SetIterationTime(ms_between(t0, t1) / 1000);
+    project.push_back(ms_between(t0, t1));
+    raw.push_back(ms_between(t2, t3));
+  }
+  sqlite3_finalize(select);
+  report_turns(state, project, raw, store.data_text.size());
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(100)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -191,6 +331,8 @@ BENCHMARK(BM_PayloadText)->Apply(sizes);
 BENCHMARK(BM_PayloadParse)->Apply(sizes);
 BENCHMARK(BM_WorkspaceCopy)->Apply(sizes);
 BENCHMARK(BM_WorkspaceFree)->Apply(sizes);
+BENCHMARK(BM_AttachmentsSave)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttachmentsLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

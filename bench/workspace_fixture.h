@@ -121,6 +121,24 @@ inline Json make_workspace(std::size_t records) {
   return ws;
 }
 
+// A workspace of `records` records with `count` attachments staged in `assets`, each the
+// base64 text of `bytes` bytes, as the page keeps files that are not uploaded yet.
+inline Json make_workspace_with_attachments(std::size_t records, std::size_t count, std::size_t bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937_64 rng(20261231);
+  Json ws = make_workspace(records);
+  Json assets = Json::object();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string data((bytes + 2) / 3 * 4, '=');
+    std::size_t chars = (bytes * 4 + 2) / 3;  // the rest is padding
+    for (std::size_t k = 0; k < chars; ++k) data[k] = kAlphabet[rng() & 63];
+    std::string id = fake_uuid(rng);
+    assets[id] = {{"id", id}, {"name", "scan-" + std::to_string(i + 1) + ".pdf"}, {"image", false}, {"data", std::move(data)}};
+  }
+  ws["assets"] = std::move(assets);
+  return ws;
+}
+
 // The smallest workspace of this kind whose stored text is at least `bytes` long.
 inline Json make_workspace_of_bytes(std::size_t bytes) {
   std::size_t per_thousand = make_workspace(1000).dump().size();

@@ -8,6 +8,7 @@
 #include "backend/keychain.h"
 #include "backend/logout.h"
 #include "backend/uploads.h"
+#include "codecs/strict_json.h"
 #include "codecs/uuid_text.h"
 
 namespace mirabont {
@@ -128,10 +129,10 @@ RequestOutcome run_request(const CommandContext& context, RequestInput input) {
     // The JSON value writes its members in ascending byte order, whatever order the page used.
     if (action->kind == ActionKind::upload && input.progress) {
       if (!platform::is_channel_id(*input.progress)) return fail("invalid_request");
-      stream_upload(request, body.dump(), context.app, *input.progress);
+      stream_upload(request, write_json(body), context.app, *input.progress);
     } else {
       request.headers.emplace_back("Content-Type", "application/json");
-      request.body = body.dump();
+      request.body = write_json(body);
     }
   }
   request.on_head = [](const platform::HttpResponse& head) { return head.status != 402; };
@@ -140,8 +141,11 @@ RequestOutcome run_request(const CommandContext& context, RequestInput input) {
   if (!result.ok()) return fail(result.head_status ? "invalid_response" : "offline");
   long status = result.response->status;
   if (status == 402) return fail("insufficient_tokens");
-  Json answer = Json::parse(result.response->body, nullptr, false);
-  if (answer.is_discarded()) return fail("invalid_response");
+  // Any server the client trusts may send this; an answer nested past the reader's limit is
+  // refused like any other that is not JSON.
+  auto read = read_json(result.response->body);
+  if (!read.ok()) return fail("invalid_response");
+  Json& answer = read.value;
   if (status < 200 || status > 299) {
     if (answer.is_object()) {
       auto error = answer.find("error");

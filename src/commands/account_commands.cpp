@@ -15,7 +15,7 @@ void command_request(const CommandContext& context, platform::BridgeCall& call) 
   if (!action) return;
   auto owner = args.text("owner");
   if (!owner) return;
-  auto body = args.value("body");
+  auto body = args.take_value("body");
   if (!body) return;
   auto progress = args.optional_text("progress");
   if (!progress) return;

@@ -34,6 +34,11 @@ const platform::Json* Args::value(const char* key) const {
   return v;
 }
 
+std::optional<platform::Json> Args::take_value(const char* key) {
+  if (!value(key)) return std::nullopt;
+  return std::move(call_.args[key]);
+}
+
 // The JSON reader keeps numbers written with a fraction or an exponent as floating point,
 // so "3.0" and "3e0" never count as integers.
 std::optional<std::int64_t> Args::integer(const char* key) const {

@@ -12,13 +12,15 @@ namespace mirabont {
 
 class Args {
  public:
-  explicit Args(const platform::BridgeCall& call) : call_(call) {}
+  explicit Args(platform::BridgeCall& call) : call_(call) {}
 
   std::optional<std::string> text(const char* key) const;
   // Present and null, or missing: an empty inner value.
   std::optional<std::optional<std::string>> optional_text(const char* key) const;
   // The member itself, not a copy (workspaces run to megabytes); null when refused.
   const platform::Json* value(const char* key) const;
+  // The member moved out of the call (its place left null), for a value the command keeps.
+  std::optional<platform::Json> take_value(const char* key);
   std::optional<std::int64_t> integer(const char* key) const;
   std::optional<std::uint64_t> unsigned_integer(const char* key) const;
   std::optional<bool> boolean(const char* key) const;
@@ -26,7 +28,7 @@ class Args {
  private:
   const platform::Json* find(const char* key) const;
   void refuse(const char* key) const;
-  const platform::BridgeCall& call_;
+  platform::BridgeCall& call_;
 };
 
 }  // namespace mirabont

@@ -25,13 +25,14 @@ void answer_saved(platform::BridgeCall& call, const SavedFile& saved) {
 
 void command_local_data(const CommandContext& context, platform::BridgeCall& call) {
   AppState& state = context.records.state;
-  std::variant<store::StoreRead, std::string> read;
+  std::string text;
+  std::variant<std::int64_t, std::string> read;
   {
     std::lock_guard guard(state.db_lock);
-    read = store::read_calendar(state.db, "local");
+    read = store::read_calendar(state.db, "local", text);
   }
   if (auto* code = std::get_if<std::string>(&read)) return call.answer->reject(*code);
-  call.answer->resolve(std::get<store::StoreRead>(read).data);
+  call.answer->resolve_text(std::move(text));
 }
 
 void command_save_backup(const CommandContext& context, platform::BridgeCall& call) {

@@ -1,6 +1,9 @@
-// `load` and `save`: the page's workspace row for the current owner.
+// `load` and `save`: the page's workspace row for the current owner. `load` answers with the
+// stored text as it is (the store checks it), inside the boot record written around it here,
+// so a workspace of any size goes back to the page without a tree being built.
 #include <mutex>
 
+#include "codecs/strict_json.h"
 #include "commands/args.h"
 #include "commands/commands.h"
 #include "store/calendar_store.h"
@@ -11,17 +14,21 @@ void command_load(const CommandContext& context, platform::BridgeCall& call) {
   AppState& state = context.records.state;
   std::string owner = current_owner(state);
   std::lock_guard guard(state.db_lock);
-  auto read = store::read_calendar(state.db, owner);
+  // The boot record's members in byte order, as the writer would put them.
+  std::string record = "{\"data\":";
+  auto read = store::read_calendar(state.db, owner, record);
   if (auto* code = std::get_if<std::string>(&read)) return call.answer->reject(*code);
-  auto& found = std::get<store::StoreRead>(read);
-  platform::Json record = platform::Json::object();
-  record["data"] = std::move(found.data);
-  record["version"] = found.version;
-  record["owner"] = owner;
   auto session = current_session(state);
-  record["email"] = session && session->email ? platform::Json(*session->email) : platform::Json(nullptr);
-  record["smoke"] = state.smoke;
-  call.answer->resolve(record);
+  record.append(",\"email\":")
+      .append(session && session->email ? write_json(*session->email) : "null")
+      .append(",\"owner\":")
+      .append(write_json(owner))
+      .append(",\"smoke\":")
+      .append(state.smoke ? "true" : "false")
+      .append(",\"version\":")
+      .append(std::to_string(std::get<std::int64_t>(read)))
+      .push_back('}');
+  call.answer->resolve_text(std::move(record));
 }
 
 void command_save(const CommandContext& context, platform::BridgeCall& call) {

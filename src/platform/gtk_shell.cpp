@@ -164,8 +164,11 @@ class GtkShell final : public Shell, public AppHandle {
   }
 
   // The answer is written out once, on the answering thread; only its text travels.
-  static std::string reply_text(bool ok, const Json& value) {
-    return std::string(ok ? "{\"ok\":" : "{\"err\":") + value.dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
+  static std::string reply_text(bool ok, const std::string& value_text) {
+    std::string reply;
+    reply.reserve(value_text.size() + 8);
+    reply.append(ok ? "{\"ok\":" : "{\"err\":").append(value_text).push_back('}');
+    return reply;
   }
 
   static void on_message_reply(WebKitScriptMessageReply* reply, JSCContext* js, const std::string& text) {
@@ -179,32 +182,25 @@ class GtkShell final : public Shell, public AppHandle {
     auto* self = static_cast<GtkShell*>(self_ptr);
     webkit_script_message_reply_ref(reply);
     JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-    auto deliver = [reply, js](bool ok, const Json& value) {
-      auto finish = [reply, js, text = reply_text(ok, value)] {
+    auto deliver = [reply, js](bool ok, std::string&& value_text) {
+      auto finish = [reply, js, text = reply_text(ok, value_text)] {
         on_message_reply(reply, js, text);
         webkit_script_message_reply_unref(reply);
         g_object_unref(js);
       };
       if (g_main_context_is_owner(g_main_context_default())) finish();
-      else post_to_main(finish);
+      else post_to_main(std::move(finish));
     };
     BridgeCall call;
-    call.answer = std::make_shared<Answer>(deliver);
-    Json envelope;
-    if (jsc_value_is_string(message)) {
-      char* text = jsc_value_to_string(message);
-      envelope = Json::parse(text, nullptr, false);
-      g_free(text);
-    }
-    if (!envelope.is_object() || !envelope.contains("cmd") || !envelope["cmd"].is_string()) {
-      call.answer->reject("malformed bridge message");
+    call.answer = Answer::sending_text(deliver);
+    if (!jsc_value_is_string(message)) {
+      call.answer->reject(malformed_message_rejection());
       return TRUE;
     }
-    call.name = envelope["cmd"].get<std::string>();
-    auto args = envelope.find("args");
-    if (args != envelope.end() && args->is_object()) call.args = std::move(*args);
-    else call.args_valid = args == envelope.end() || args->is_null();
-    if (!self->pieces_.handle_command(call)) call.answer->reject(not_found_rejection(call.name));
+    char* text = jsc_value_to_string(message);
+    bool read = read_bridge_message(text, call);
+    g_free(text);
+    if (read && !self->pieces_.handle_command(call)) call.answer->reject(not_found_rejection(call.name));
     return TRUE;
   }
 

@@ -3,6 +3,8 @@
 #include <limits>
 #include <memory>
 
+#include "codecs/strict_json.h"
+
 namespace mirabont::store {
 namespace {
 
@@ -17,8 +19,9 @@ Statement prepare(sqlite3* db, const char* sql) {
   return Statement(raw);
 }
 
+// The text outlives the statement that it is bound to, so SQLite need not copy it.
 bool bind_text(sqlite3_stmt* s, int index, const std::string& text) {
-  return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+  return sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
 }
 
 // Only when SQLite has not already ended the transaction itself; a failing rollback changes
@@ -29,28 +32,36 @@ void roll_back(sqlite3* db) {
 
 }  // namespace
 
-std::variant<StoreRead, std::string> read_calendar(sqlite3* db, const std::string& owner) {
+std::variant<std::int64_t, std::string> read_calendar(sqlite3* db, const std::string& owner, std::string& text) {
   Statement select = prepare(db, "SELECT version,payload FROM calendars WHERE owner=?");
   if (!select || !bind_text(select.get(), 1, owner)) return std::string("read_failed");
   int step = sqlite3_step(select.get());
-  if (step == SQLITE_DONE) return StoreRead{0, nullptr};
+  if (step == SQLITE_DONE) {
+    text += "null";
+    return std::int64_t{0};
+  }
   if (step != SQLITE_ROW) return std::string("read_failed");
   if (sqlite3_column_type(select.get(), 0) != SQLITE_INTEGER) return std::string("read_failed");
   int payload_type = sqlite3_column_type(select.get(), 1);
   if (payload_type != SQLITE_TEXT && payload_type != SQLITE_BLOB) return std::string("read_failed");
   std::int64_t version = sqlite3_column_int64(select.get(), 0);
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
   int length = sqlite3_column_bytes(select.get(), 1);
-  if (!text && length != 0) return std::string("read_failed");
-  Json data = Json::parse(text ? text : "", text ? text + length : nullptr, nullptr, false);
-  if (data.is_discarded()) return std::string("invalid_storage");
-  return StoreRead{version, std::move(data)};
+  if (!bytes && length != 0) return std::string("read_failed");
+  std::string_view stored(bytes ? bytes : "", static_cast<std::size_t>(length));
+  auto check = check_json_text(stored);
+  if (check.fault != JsonFault::none) return std::string("invalid_storage");
+  if (check.written_form) {
+    text.append(stored);
+  } else {
+    auto read = read_json(stored);
+    if (!read.ok()) return std::string("invalid_storage");
+    text += payload_text(read.value);
+  }
+  return version;
 }
 
-std::string payload_text(const Json& data) {
-  // nlohmann::json keeps object members in a std::map, whose string order is byte order.
-  return data.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string payload_text(const Json& data) { return write_json(data); }
 
 bool has_workspace_shape(const Json& data) {
   if (!data.is_object()) return false;

@@ -1,6 +1,11 @@
 #pragma once
-// The calendar store: one row per owner in `calendars`, guarded by an optimistic version.
-// The caller holds the database lock for every call.
+// src/store: the calendar store: one row per owner in `calendars`, guarded by an optimistic
+// version. The caller holds the database lock for every call.
+//
+// The payload is stored as the program writes JSON (codecs/strict_json.h). A read checks the
+// stored text without building a tree and hands it on as it is when it is in that form,
+// which every payload written by `save` is; other text (edited outside the program) is read
+// and written anew, so the page always gets the same value with members in byte order.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -13,13 +18,11 @@ namespace mirabont::store {
 
 using Json = nlohmann::json;
 
-struct StoreRead {
-  std::int64_t version = 0;  // 0 when the owner has no row
-  Json data;                 // null when the owner has no row
-};
-
-// Error codes are the bridge's: "read_failed", "invalid_storage".
-std::variant<StoreRead, std::string> read_calendar(sqlite3* db, const std::string& owner);
+// Appends the owner's document to `text` as JSON text in the stored form ("null" when the
+// owner has no row) and answers the row's version (0 when there is none), or an error code
+// of the bridge: "read_failed", or "invalid_storage" when the payload is not JSON or nests
+// deeper than the reader's limit. On an error `text` is as it was.
+std::variant<std::int64_t, std::string> read_calendar(sqlite3* db, const std::string& owner, std::string& text);
 
 // The stored form of a document: compact, every object's members in ascending byte order.
 std::string payload_text(const Json& data);

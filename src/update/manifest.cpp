@@ -5,11 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "codecs/strict_json.h"
+
 namespace mirabont::update {
 namespace {
 
-// Neither record nests deeper than a release's artifacts object and its artifacts.
+// Neither record nests deeper than a release's artifacts object and its artifacts: a
+// tighter limit than the one for every other JSON text.
 constexpr std::size_t kMaxDepth = 3;
+static_assert(kMaxDepth <= kMaxJsonDepth);
 constexpr std::size_t kMaxBytes = 65536;
 
 // What the event reader keeps: strings, unsigned integers, and containers whose members

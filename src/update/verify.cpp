@@ -1,7 +1,10 @@
-// Ed25519 and SHA-256 come from libsodium: its one-shot verifier also refuses small-order
-// keys and non-canonical signatures, and the library is linked anyway.
+// Ed25519 comes from libsodium: its one-shot verifier also refuses small-order keys and
+// non-canonical signatures. SHA-256 comes from OpenSSL, linked anyway for HTTPS, whose code
+// uses the processor's SHA instructions where there are any (libsodium's is portable C, five
+// times slower here on a 128 MiB image).
 #include "update/verify.h"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include "update/base64url.h"
@@ -49,13 +52,15 @@ std::optional<Release> verify_envelope(std::string_view manifest, std::string_vi
 }
 
 bool verify_artifact(const Artifact& artifact, std::string_view bytes) {
-  if (bytes.size() != artifact.size || !sodium_ready()) return false;
-  unsigned char digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  if (bytes.size() != artifact.size) return false;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32)
+    return false;
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
-  text.reserve(2 * sizeof digest);
-  for (unsigned char byte : digest) {
+  text.reserve(2 * length);
+  for (unsigned char byte : std::string_view(reinterpret_cast<const char*>(digest), length)) {
     text.push_back(kHex[byte >> 4]);
     text.push_back(kHex[byte & 0xf]);
   }

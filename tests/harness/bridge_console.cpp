@@ -2,6 +2,8 @@
 // driven by one JSON command per line on standard input ({"id","cmd","args"}). It prints one
 // compact JSON line per answer as it arrives ({"id","ok"} or {"id","err"}) and per channel
 // message ({"channel","message"}). At the end of input it waits for the answers still due.
+// Lines are read as the shell reads the page's messages (platform/bridge.h), under the same
+// nesting limit; a line refused before its `id` could be read is answered with id null.
 // Options replace the backend, usage and update hosts and the update-signing key, and add a
 // trusted test root. It keeps the session in the Secret Service of the session bus it runs on
 // (unless --smoke). A command's `progress` argument names a channel as the page does, by a
@@ -18,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "codecs/strict_json.h"
 #include "commands/dispatcher.h"
 #include "main/setup.h"
 #include "platform/main_thread.h"
@@ -33,9 +36,7 @@ std::atomic<int> g_exit_code{0};
 int g_pending = 0;
 bool g_input_done = false;
 
-// Lines keep their members in the order written here ("id" first); values keep the store's order.
-void print_line(const nlohmann::ordered_json& line) {
-  std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+void print_line(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -53,7 +54,8 @@ class ConsoleApp final : public mirabont::platform::AppHandle {
     mirabont::platform::post_to_main([] { g_main_loop_quit(g_loop); });
   }
   void send_channel(const std::string& channel, const Json& message) override {
-    mirabont::platform::post_to_main([channel, message] { print_line({{"channel", channel}, {"message", nlohmann::ordered_json::parse(message.dump())}}); });
+    std::string line = "{\"channel\":" + mirabont::write_json(channel) + ",\"message\":" + mirabont::write_json(message) + "}";
+    mirabont::platform::post_to_main([line = std::move(line)] { print_line(line); });
   }
 };
 
@@ -99,29 +101,21 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.empty()) continue;
-      mirabont::platform::post_to_main([&context, line] {
-        Json request = Json::parse(line, nullptr, false);
-        Json id = request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
+      mirabont::platform::post_to_main([&context, line = std::move(line)] {
         ++g_pending;
+        // The line's `id` is moved out of the message before anything can answer it.
+        auto id = std::make_shared<Json>();
         mirabont::platform::BridgeCall call;
-        call.answer = std::make_shared<mirabont::platform::Answer>([id](bool ok, const Json& value) {
-          auto finish = [id, ok, value] {
-            print_line({{"id", nlohmann::ordered_json::parse(id.dump())},
-                        {ok ? "ok" : "err", nlohmann::ordered_json::parse(value.dump(-1, ' ', false, Json::error_handler_t::replace))}});
+        call.answer = mirabont::platform::Answer::sending_text([id](bool ok, std::string&& value_text) {
+          auto finish = [text = "{\"id\":" + mirabont::write_json(*id) + (ok ? ",\"ok\":" : ",\"err\":") + value_text + "}"] {
+            print_line(text);
             --g_pending;
             maybe_finish();
           };
           if (g_main_context_is_owner(g_main_context_default())) finish();
           else mirabont::platform::post_to_main(finish);
         });
-        if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-          call.answer->reject("malformed bridge message");
-          return;
-        }
-        call.name = request["cmd"].get<std::string>();
-        auto args = request.find("args");
-        if (args != request.end() && args->is_object()) call.args = *args;
-        else call.args_valid = args == request.end() || args->is_null();
+        if (!mirabont::platform::read_bridge_message(line, call, id.get())) return;
         if (!mirabont::dispatch_command(context, call))
           call.answer->reject(mirabont::platform::not_found_rejection(call.name));
       });

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "bridge_fixture.h"
+#include "codecs/strict_json.h"
 
 namespace mirabont::testing {
 namespace {
@@ -135,6 +136,16 @@ TEST_F(RequestActions, AnswersMapToTheirCodes) {
        failed("invalid_response")},
       {"no head before the deadline", {.body = R"({"a":1})", .hold = true}, failed("offline")},
       {"200 with a scalar", {.status = 200, .body = "42"}, 42},
+      // Any server the client trusts could send these; writing them out for the page used to
+      // recurse until the stack ran out.
+      {"200 nested 1,000,000 deep", {.status = 200, .body = std::string(1'000'000, '[') + std::string(1'000'000, ']')},
+       failed("invalid_response")},
+      {"200 nested one past the limit",
+       {.status = 200, .body = std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']')},
+       failed("invalid_response")},
+      {"409 with an error beside 100,000 levels",
+       {.status = 409, .body = R"({"error":"stale","x":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}"},
+       failed("invalid_response")},
   };
   start();
   sign_in_as(kOwner);
@@ -145,6 +156,16 @@ TEST_F(RequestActions, AnswersMapToTheirCodes) {
     EXPECT_EQ(outcome.ok, c.expected.is_number());
     EXPECT_EQ(outcome.value, c.expected);
   }
+}
+
+TEST_F(RequestActions, AnAnswerNestedToTheLimitReachesThePage) {
+  const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  start();
+  sign_in_as(kOwner);
+  backend.script("GET", "/wallet", {.body = deep});
+  auto outcome = request("wallet", kOwner);
+  ASSERT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.value.dump(), deep);
 }
 
 TEST_F(RequestActions, OnlyWalletAndCatalogGetTheShortDeadline) {

@@ -66,7 +66,7 @@ platform::BridgeCall make_call(const DecodeCase& c, std::shared_ptr<Outcome> out
   return call;
 }
 
-Json decode(const std::string& type, const platform::BridgeCall& call) {
+Json decode(const std::string& type, platform::BridgeCall& call) {
   Args args(call);
   if (type == "integer") {
     auto v = args.integer("k");

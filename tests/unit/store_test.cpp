@@ -104,6 +104,33 @@ TEST_F(StoreTest, PayloadIsCompactWithMembersInByteOrder) {
   EXPECT_EQ(h.call("load").value["data"], data);
 }
 
+// `load` and `local_data` hand on the stored text as it is when it is in the stored form, and
+// write it anew when it is not (a row edited outside the program), so the page always gets
+// the same value with every object's members in byte order.
+TEST_F(StoreTest, LoadAnswersTheStoredFormWhateverTheRowHolds) {
+  ASSERT_TRUE(save(0, workspace()).ok);
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"cursor":0,"notes":[],"plans":{"é":"\n"}})", R"({"cursor":0,"notes":[],"plans":{"é":"\n"}})"},
+      {R"( { "plans" : {}, "notes":[ ], "cursor":0 } )", R"({"cursor":0,"notes":[],"plans":{}})"},
+      {R"({"b":"\u00e9\/","a":1e2,"b":[1.50,-0]})", R"({"a":100.0,"b":[1.5,0]})"},
+      {"\xEF\xBB\xBF[1]", "[1]"},
+      {R"("just text")", R"("just text")"},
+  };
+  for (const auto& [stored, answered] : cases) {
+    SCOPED_TRACE(stored);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h.records().state.db, "UPDATE calendars SET payload=? WHERE owner='local'", -1, &s,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(s, 1, stored.data(), static_cast<int>(stored.size()), SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_DONE);
+    sqlite3_finalize(s);
+    EXPECT_EQ(h.message(R"({"cmd":"load","args":{}})"),
+              R"({"ok":{"data":)" + answered + R"(,"email":null,"owner":"local","smoke":false,"version":1}})");
+    EXPECT_EQ(h.message(R"({"cmd":"local_data"})"), R"({"ok":)" + answered + "}");
+  }
+}
+
 TEST_F(StoreTest, PayloadEditedIntoNonJsonIsReportedAndRepairedBySave) {
   ASSERT_TRUE(save(0, workspace()).ok);
   ASSERT_EQ(sqlite3_exec(h.records().state.db, "UPDATE calendars SET payload='{broken' WHERE owner='local'", nullptr,

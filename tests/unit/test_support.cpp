@@ -49,6 +49,17 @@ Outcome Harness::call(const std::string& name, const platform::Json& args, bool 
   return *outcome;
 }
 
+std::string Harness::message(std::string_view text) {
+  auto reply = std::make_shared<std::string>();
+  platform::BridgeCall call;
+  call.answer = platform::Answer::sending_text([reply](bool ok, std::string&& value_text) {
+    *reply = (ok ? "{\"ok\":" : "{\"err\":") + value_text + "}";
+  });
+  if (platform::read_bridge_message(text, call) && !dispatch_command(*context_, call))
+    call.answer->reject(platform::not_found_rejection(call.name));
+  return *reply;
+}
+
 Outcome Harness::call_and_wait(const std::string& name, const platform::Json& args, std::chrono::milliseconds limit) {
   struct Waiter {
     std::mutex lock;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/dispatcher.h"
@@ -56,6 +57,9 @@ class Harness {
   // `answered` is false then).
   Outcome call_and_wait(const std::string& name, const platform::Json& args = platform::Json::object(),
                         std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // A message text from the page as the shell reads and dispatches it, and the reply text
+  // it sends back ({"ok":...} or {"err":...}); empty when nothing answered within the call.
+  std::string message(std::string_view text);
   const CommandContext& context() { return *context_; }
   SharedRecords& records() { return *records_; }
   RecordingApp app;
