@@ -1,10 +1,12 @@
 // The yardstick for start-up and memory: a bare GTK window of the same size with a WebKitGTK
 // view showing a static page, whose one inline script calls a script message handler with
-// reply. It prints the same line as the program's probe once that call is answered, and ends
-// when its standard input closes.
+// reply. It takes the rendering path the program would take on this machine, prints the same
+// line as the program's probe once that call is answered, and ends when its standard input
+// closes.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/rendering_path.h"
 #include "probe_support.h"
 
 namespace {
@@ -28,6 +30,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 }  // namespace
 
 int main(int argc, char** argv) {
+  mirabont::platform::apply_rendering_path();
   if (!gtk_init_check(&argc, &argv)) return 101;
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, "Bare");

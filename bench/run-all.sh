@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs every benchmark against a built tree and prints a summary: the calendar store on a
 # real file, the page's commits, occurrences, views and attachments, then under a private X
-# display and session bus the bridge round trips and the start-up and memory comparison with a
-# bare WebKitGTK window. Full outputs are kept in
-# BUILD_DIR/bench/results. Each run starts from an empty home, data and cache folder.
+# display and session bus the bridge round trips and the start-up (to the first answered call
+# and to the first painted frame) and memory comparison with a bare WebKitGTK window, both on
+# the rendering path the program chooses here and, for reference, on WebKit's default one.
+# Full outputs are kept in BUILD_DIR/bench/results. Each run starts from an empty home, data
+# and cache folder.
 #
 # bench/run-all.sh BUILD_DIR
 set -euo pipefail
@@ -56,14 +58,17 @@ mkdir -p "$work/bridge-data"
 with_bus "$bin/bridge_probe" "$work/bridge-data" "${BRIDGE_SMALL_CALLS:-2000}" "${BRIDGE_SAVES:-20}" \
   2>"$results/bridge.log" | quiet | tee "$results/bridge.txt"
 
+# Both window programs choose their rendering path as the program does; a value set here
+# would override that choice.
+unset WEBKIT_DISABLE_DMABUF_RENDERER WEBKIT_DISABLE_COMPOSITING_MODE
 echo "== start-up and memory =="
 with_bus "$bin/startup_driver" --runs "${STARTUP_RUNS:-12}" --warmup 1 --memory-runs 3 --idle-ms 3000 \
   mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>"$results/startup.log" | quiet | tee "$results/startup.txt"
 
-echo "== memory with WEBKIT_DISABLE_DMABUF_RENDERER=1 (for reference; the product does not set it) =="
-WEBKIT_DISABLE_DMABUF_RENDERER=1 with_bus "$bin/startup_driver" --runs 3 --warmup 1 --memory-runs 3 \
-  --idle-ms 3000 mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>>"$results/startup.log" |
-  quiet | tee "$results/startup-no-dmabuf.txt"
+echo "== WebKit's default renderer (WEBKIT_DISABLE_DMABUF_RENDERER=0), for reference =="
+WEBKIT_DISABLE_DMABUF_RENDERER=0 with_bus "$bin/startup_driver" --runs "${DEFAULT_PATH_RUNS:-5}" --warmup 1 \
+  --memory-runs 3 --idle-ms 3000 mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>>"$results/startup.log" |
+  quiet | tee "$results/startup-default-renderer.txt"
 
 # The summary: one line per store size, then the other sections as they were printed.
 ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.txt"; }
@@ -95,7 +100,9 @@ ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.t
       for (i = 1; i <= NF; i++) if ($i ~ /^(raw_ms|ratio|payload_MB)=/) line = line "  " $i
       print line }' "$results/store.txt"
   done
-  cat "$results/update-hash.txt" "$results/page.txt" "$results/bridge.txt" "$results/startup.txt"
-  echo "with WEBKIT_DISABLE_DMABUF_RENDERER=1:"
-  grep -A3 '^memory' "$results/startup-no-dmabuf.txt" | sed 's/^/  /'
+  cat "$results/update-hash.txt" "$results/page.txt" "$results/bridge.txt"
+  echo "rendering path chosen: $(grep -m1 '^Mirabont: ' "$results/startup.log" || echo "WebKit's default (no fallback needed)")"
+  cat "$results/startup.txt"
+  echo "on WebKit's default renderer (WEBKIT_DISABLE_DMABUF_RENDERER=0):"
+  sed 's/^/  /' "$results/startup-default-renderer.txt"
 } | tee "$results/summary.txt"

@@ -1,11 +1,14 @@
-// Start-up and memory driver: starts each probe program in turn, takes the time from just
-// before its spawn to the moment it reports the page's first answered call, and in the last
-// runs leaves it idle and sums the proportional set size over it and every process below it
-// (the web view's children). Programs alternate run by run so that both see the same machine.
+// Start-up and memory driver: starts each probe program in turn and takes three times from
+// just before its spawn: its window viewable on the display, the page's first answered call
+// (which the probe reports), and the first painted frame of the page, seen in screenshots of
+// the window taken as fast as the display gives them. In the last runs it then leaves the
+// program idle and sums the proportional set size over it and every process below it (the web
+// view's children). Programs alternate run by run so that both see the same machine.
 //
 // startup_driver --runs N --warmup W --memory-runs M --idle-ms MS NAME=PATH [NAME=PATH...]
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "paint_watch.h"
 #include "probe_support.h"
 
 extern char** environ;
@@ -32,7 +36,7 @@ namespace {
 
 struct Program {
   std::string name, path;
-  std::vector<double> startup_ms;
+  std::vector<double> shown_ms, startup_ms, paint_ms;
   std::vector<double> pss_mb;
   std::map<std::string, std::vector<double>> pss_by_process;  // process name -> MB per memory run
   int failures = 0;
@@ -108,9 +112,12 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One run: spawn, wait for the report line, optionally measure idle memory, then close its
-// input and wait until it and its children are gone.
-bool run_once(Program& program, bool counted, bool memory, int idle_ms) {
+// A program that has neither answered nor painted by then counts as failed.
+constexpr std::int64_t kDeadlineNs = 90'000'000'000;
+
+// One run: spawn, wait for the report line and the first painted frame, optionally measure
+// idle memory, then close its input and wait until it and its children are gone.
+bool run_once(Program& program, mirabont::bench::PaintWatch& watch, bool counted, bool memory, int idle_ms) {
   int out_pipe[2], in_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(in_pipe) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -130,13 +137,38 @@ bool run_once(Program& program, bool counted, bool memory, int idle_ms) {
     std::fprintf(stderr, "cannot start %s: %s\n", program.path.c_str(), std::strerror(rc));
     return false;
   }
-  FILE* out = fdopen(out_pipe[0], "r");
-  char line[256];
+  // The report line is read between screenshots, so the pipe must not block.
+  fcntl(out_pipe[0], F_SETFL, fcntl(out_pipe[0], F_GETFL) | O_NONBLOCK);
+  std::string output;
   long long answered = -1;
-  while (std::fgets(line, sizeof line, out))
-    if (std::sscanf(line, "FIRST_ANSWER_NS %lld", &answered) == 1) break;
-  bool ok = answered > 0;
-  if (ok && counted) program.startup_ms.push_back(static_cast<double>(answered - start) / 1e6);
+  std::int64_t shown = -1, painted = -1;
+  bool open_pipe = true;
+  while ((answered < 0 || painted < 0) && mirabont::bench::monotonic_ns() - start < kDeadlineNs) {
+    if (open_pipe && answered < 0) {
+      pollfd ready{out_pipe[0], POLLIN, 0};
+      poll(&ready, 1, painted < 0 ? 2 : 20);
+      char chunk[256];
+      ssize_t n;
+      while ((n = read(out_pipe[0], chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<std::size_t>(n));
+      if (n == 0) open_pipe = false;
+      if (auto at = output.find("FIRST_ANSWER_NS "); at != std::string::npos && output.find('\n', at) != std::string::npos)
+        answered = std::atoll(output.c_str() + at + 16);
+    } else if (answered < 0) {
+      break;  // the program ended without reporting
+    }
+    if (painted < 0) {
+      std::int64_t looked = mirabont::bench::monotonic_ns();
+      auto look = watch.look(pid);
+      if (look.viewable && shown < 0) shown = looked;
+      if (look.painted) painted = looked;
+    }
+  }
+  bool ok = answered > 0 && painted > 0;
+  if (ok && counted) {
+    program.shown_ms.push_back(static_cast<double>(shown - start) / 1e6);
+    program.startup_ms.push_back(static_cast<double>(answered - start) / 1e6);
+    program.paint_ms.push_back(static_cast<double>(painted - start) / 1e6);
+  }
   std::vector<pid_t> processes = tree(pid);
   if (ok && memory) {
     std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
@@ -153,7 +185,7 @@ bool run_once(Program& program, bool counted, bool memory, int idle_ms) {
     for (auto& [name, mb] : by_name) program.pss_by_process[name].push_back(mb);
   }
   close(in_pipe[1]);
-  fclose(out);
+  close(out_pipe[0]);
   int status = 0;
   // The probe quits through its event loop; a probe that hangs is stopped after 10 s.
   for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 20) {
@@ -172,7 +204,8 @@ bool run_once(Program& program, bool counted, bool memory, int idle_ms) {
     if (p != pid && alive(p)) kill(p, SIGKILL);
   if (!ok) {
     ++program.failures;
-    std::fprintf(stderr, "%s did not report its first answer\n", program.name.c_str());
+    std::fprintf(stderr, "%s %s\n", program.name.c_str(),
+                 answered < 0 ? "did not report its first answer" : "did not paint its window");
   }
   return ok;
 }
@@ -190,30 +223,41 @@ int main(int argc, char** argv) {
     else if (arg == "--memory-runs") memory_runs = number();
     else if (arg == "--idle-ms") idle_ms = number();
     else if (auto eq = arg.find('='); eq != std::string::npos)
-      programs.push_back(Program{arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, 0});
+      programs.push_back(Program{arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, {}, {}, 0});
     else {
       std::fprintf(stderr, "usage: startup_driver [--runs N] [--warmup W] [--memory-runs M] [--idle-ms MS] NAME=PATH...\n");
       return 2;
     }
   }
   if (programs.empty()) return 2;
+  mirabont::bench::PaintWatch watch;
+  if (!watch.ok()) {
+    std::fprintf(stderr, "startup_driver: cannot open the X display\n");
+    return 2;
+  }
   for (int run = 0; run < warmup + runs; ++run) {
     bool counted = run >= warmup;
     bool memory = run >= warmup + runs - memory_runs;
-    for (auto& program : programs) run_once(program, counted, memory, idle_ms);
+    for (auto& program : programs) run_once(program, watch, counted, memory, idle_ms);
   }
 
-  std::printf("start-up (process start to first answered call), %d runs after %d warm-up:\n", runs, warmup);
-  for (auto& p : programs) {
-    auto sorted = p.startup_ms;
+  std::printf("start-up (ms from process start), %d runs after %d warm-up: median [min-max]\n", runs, warmup);
+  std::printf("  %-10s %-22s %-22s %-22s\n", "", "window shown", "first answered call", "first painted frame");
+  auto cell = [](const std::vector<double>& values) {
+    auto sorted = values;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("  %-10s median %7.1f ms  min %7.1f  max %7.1f  (%zu runs, %d failed)\n", p.name.c_str(),
-                median(p.startup_ms), sorted.empty() ? 0 : sorted.front(), sorted.empty() ? 0 : sorted.back(),
-                sorted.size(), p.failures);
-  }
-  if (programs.size() >= 2 && median(programs[1].startup_ms) > 0)
-    std::printf("  ratio %s / %s: %.2f\n", programs[0].name.c_str(), programs[1].name.c_str(),
-                median(programs[0].startup_ms) / median(programs[1].startup_ms));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f [%.0f-%.0f]", median(values), sorted.empty() ? 0 : sorted.front(),
+                  sorted.empty() ? 0 : sorted.back());
+    return std::string(text);
+  };
+  for (auto& p : programs)
+    std::printf("  %-10s %-22s %-22s %-22s (%zu runs, %d failed)\n", p.name.c_str(), cell(p.shown_ms).c_str(),
+                cell(p.startup_ms).c_str(), cell(p.paint_ms).c_str(), p.paint_ms.size(), p.failures);
+  if (programs.size() >= 2 && median(programs[1].startup_ms) > 0 && median(programs[1].paint_ms) > 0)
+    std::printf("  ratio %s / %s: first answered call %.2f, first painted frame %.2f\n", programs[0].name.c_str(),
+                programs[1].name.c_str(), median(programs[0].startup_ms) / median(programs[1].startup_ms),
+                median(programs[0].paint_ms) / median(programs[1].paint_ms));
   std::printf("memory (PSS summed over the process tree, %d ms idle after start-up), median of %d runs:\n", idle_ms,
               memory_runs);
   for (auto& p : programs) {

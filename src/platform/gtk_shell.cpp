@@ -9,6 +9,8 @@
 
 #include "config/asset_server.h"
 #include "platform/main_thread.h"
+#include "platform/rendering_path.h"
+#include "platform/web_process_recovery.h"
 
 namespace mirabont::platform {
 namespace {
@@ -45,7 +47,7 @@ class GtkShell final : public Shell, public AppHandle {
     std::string script = "window.__mirabontChannel&&window.__mirabontChannel(" + Json(channel).dump() + "," +
                          Json(message.dump()).dump() + ")";
     post_to_main([this, script] {
-      if (web_view_)
+      if (web_view_ && !page_lost_)
         webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                             nullptr);
     });
@@ -96,12 +98,80 @@ class GtkShell final : public Shell, public AppHandle {
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+    g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
-    std::string page = std::string(kPageOrigin) + "/" + context_.window.page;
-    webkit_web_view_load_uri(web_view_, page.c_str());
+    load_page();
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_window_present(window_);
+  }
+
+  void load_page() {
+    std::string page = std::string(kPageOrigin) + "/" + context_.window.page;
+    webkit_web_view_load_uri(web_view_, page.c_str());
+  }
+
+  // The page boots again from `load`; every commit is already saved.
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self_ptr) {
+    auto* self = static_cast<GtkShell*>(self_ptr);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit" : "crashed";
+    if (self->recovery_.on_process_ended(WebProcessRecovery::Clock::now()) == WebProcessRecovery::Step::reload) {
+      std::fprintf(stderr, "Mirabont: the page's web process %s; reloading the page\n", why);
+      self->load_page();
+      return;
+    }
+    std::fprintf(stderr, "Mirabont: the page's web process %s again right after a reload; showing a message instead\n",
+                 why);
+    self->show_page_lost();
+  }
+
+  // A plain native message in place of a view that would stay frozen on its last frame.
+  void show_page_lost() {
+    if (page_lost_ || !window_ || !web_view_) return;
+    page_lost_ = true;
+    if (!lost_box_) {
+      lost_box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+      g_object_ref_sink(lost_box_);
+      gtk_widget_set_halign(lost_box_, GTK_ALIGN_CENTER);
+      gtk_widget_set_valign(lost_box_, GTK_ALIGN_CENTER);
+      GtkWidget* heading = gtk_label_new(nullptr);
+      gtk_label_set_markup(GTK_LABEL(heading),
+                           "<span size=\"x-large\" weight=\"bold\">Mirabont stopped drawing its window</span>");
+      GtkWidget* body = gtk_label_new(
+          "The part of Mirabont that draws the planner stopped again just after it was restarted.\n"
+          "Everything you saved is kept. Reload to try again, or quit Mirabont and open it again.");
+      gtk_label_set_justify(GTK_LABEL(body), GTK_JUSTIFY_CENTER);
+      gtk_label_set_line_wrap(GTK_LABEL(body), TRUE);
+      GtkWidget* reload = gtk_button_new_with_mnemonic("_Reload");
+      gtk_widget_set_halign(reload, GTK_ALIGN_CENTER);
+      g_signal_connect(reload, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+                         static_cast<GtkShell*>(self)->restore_page();
+                       }),
+                       this);
+      gtk_box_pack_start(GTK_BOX(lost_box_), heading, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(lost_box_), body, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(lost_box_), reload, FALSE, FALSE, 0);
+      lost_button_ = reload;
+    }
+    // The view is kept for a reload the user asks for.
+    g_object_ref(web_view_);
+    gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    gtk_container_add(GTK_CONTAINER(window_), lost_box_);
+    gtk_widget_show_all(lost_box_);
+    gtk_widget_grab_focus(lost_button_);
+  }
+
+  void restore_page() {
+    if (!page_lost_ || !window_ || !web_view_) return;
+    page_lost_ = false;
+    gtk_container_remove(GTK_CONTAINER(window_), lost_box_);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    g_object_unref(web_view_);
+    gtk_widget_show_all(GTK_WIDGET(web_view_));
+    std::fprintf(stderr, "Mirabont: reloading the page as asked\n");
+    recovery_.on_user_reload(WebProcessRecovery::Clock::now());
+    load_page();
   }
 
   // The page stays on its own origin: a dropped file or a link never replaces it.
@@ -180,6 +250,7 @@ class GtkShell final : public Shell, public AppHandle {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self_ptr) {
     auto* self = static_cast<GtkShell*>(self_ptr);
+    self->recovery_.on_page_call();
     webkit_script_message_reply_ref(reply);
     JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     auto deliver = [reply, js](bool ok, std::string&& value_text) {
@@ -208,6 +279,10 @@ class GtkShell final : public Shell, public AppHandle {
   ShellPieces pieces_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  WebProcessRecovery recovery_;
+  bool page_lost_ = false;  // the native message stands in for the view
+  GtkWidget* lost_box_ = nullptr;
+  GtkWidget* lost_button_ = nullptr;
   std::atomic<int> exit_code_{0};
   std::atomic<bool> exit_requested_{false};
 };
@@ -215,6 +290,8 @@ class GtkShell final : public Shell, public AppHandle {
 }  // namespace
 
 std::unique_ptr<Shell> Shell::build(const config::AppContext& context, std::string& error) {
+  // WebKit reads its rendering variables once, when it starts.
+  apply_rendering_path();
   if (!gtk_init_check(nullptr, nullptr)) {
     error = "cannot open the display";
     return nullptr;

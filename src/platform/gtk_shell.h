@@ -1,7 +1,10 @@
 #pragma once
 // The desktop shell over GTK 3 and WebKitGTK: the one window from the application context,
 // the page served from the compiled-in assets over the "app" scheme, and the bridge as a
-// script message handler with reply. The program adds nothing else to it.
+// script message handler with reply. Before GTK starts it takes the rendering path that paints
+// on this machine (rendering_path.h); when the web process dies it reloads the page, or shows
+// a native message when that would only repeat (web_process_recovery.h). The program adds
+// nothing else to it.
 #include <functional>
 #include <memory>
 #include <string>

@@ -145,24 +145,23 @@ try {
       return img instanceof HTMLImageElement && img.complete && img.naturalWidth > 0;
     });
     await page.evaluate(() => document.fonts.ready);
-    // The burst lives for about half a second after the completion is saved: an observer set
-    // before the click sees it however late this script looks.
+    // The burst lives for about half a second after the completion is saved.
     let burst = null;
     if (shot.open === 'burst') {
+      // Watched from before the click: on a loaded machine the burst may come and go before a
+      // later look would find it.
       await page.evaluate(() => {
-        const seen = () => document.querySelector('.burst') && (window.burstSeen = true);
-        window.burstSeen = false;
-        new MutationObserver(seen).observe(document.body, { childList: true, subtree: true });
+        window.__burstSeen = false;
+        new MutationObserver(() => {
+          if (document.querySelector('.burst')) window.__burstSeen = true;
+        }).observe(document.body, { childList: true, subtree: true });
       });
       await page.click('.task-section.open .task-row .toggle');
       await page.waitForSelector('.task-section.completed .task-row:nth-of-type(2)');
-      if (shot.motion) {
-        burst = await page.waitForFunction(() => window.burstSeen, null, { timeout: 30_000 }).then(() => true, () => false);
-      } else {
-        await page.waitForTimeout(400);  // a burst would have shown by now
-        burst = await page.evaluate(() => window.burstSeen);
-      }
-      if (burst) await page.waitForTimeout(120);
+      if (shot.motion) await page.waitForFunction(() => window.__burstSeen, null, { timeout: 10_000 }).catch(() => {});
+      else await page.waitForTimeout(600);
+      burst = await page.evaluate(() => window.__burstSeen);
+      if (burst && (await page.$('.burst'))) await page.waitForTimeout(120);
     }
     // Animations that run are caught part-way; the pictures show where they are going.
     if (shot.motion && !burst) await page.waitForTimeout(300);
