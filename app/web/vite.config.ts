@@ -1,9 +1,33 @@
 import { defineConfig } from 'vitest/config';
 
+// The settings the page shares with the native side. The build (cmake/web_assets.cmake) hands
+// them over in the environment; a release build without them is refused rather than built
+// for the example hosts. The dev server and the tests use the example hosts.
+const SETTING_NAMES = ['MIRABONT_API_HOST', 'MIRABONT_APP_STORE_PAGE', 'MIRABONT_PLAY_STORE_PAGE'] as const;
+const EXAMPLE_SETTINGS: Record<(typeof SETTING_NAMES)[number], string> = {
+  MIRABONT_API_HOST: 'api.mirabont.example',
+  MIRABONT_APP_STORE_PAGE: 'https://apps.apple.com/app/id0000000000',
+  MIRABONT_PLAY_STORE_PAGE: 'https://play.google.com/store/apps/details?id=com.mirabont.mobile',
+};
+
+function pageSettings(release: boolean) {
+  const missing = SETTING_NAMES.filter((name) => !process.env[name]);
+  if (release && missing.length > 0) {
+    throw new Error(`the page build takes ${missing.join(', ')} from its environment; build it through CMake`);
+  }
+  const value = (name: (typeof SETTING_NAMES)[number]) => (release ? process.env[name]! : EXAMPLE_SETTINGS[name]);
+  return {
+    apiHost: value('MIRABONT_API_HOST'),
+    appStorePage: value('MIRABONT_APP_STORE_PAGE'),
+    playStorePage: value('MIRABONT_PLAY_STORE_PAGE'),
+  };
+}
+
 // The page is served from the program's own scheme, so every asset is addressed from "/".
 // The smoke-test driver stays a chunk of its own: it is loaded only in smoke-test mode.
-export default defineConfig({
+export default defineConfig(({ command, mode }) => ({
   base: '/',
+  define: { __MIRABONT_SETTINGS__: JSON.stringify(pageSettings(command === 'build' && mode !== 'test')) },
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
   build: {
     target: 'es2022',
@@ -30,4 +54,4 @@ export default defineConfig({
     // Each browser test file starts a dev server and a Chromium; a few at a time is plenty.
     maxWorkers: 4,
   },
-});
+}));

@@ -15,8 +15,8 @@ import { localStore, quietStore } from './local-store';
 import { pageServices } from './page-services';
 import { Panel } from './Panel';
 import { PlansDialog } from '../plans/PlansDialog';
-import { usePlans, type Plans } from '../plans/usePlans';
-import { ShellContext, type TabKey, type Track } from './services';
+import { needsWallet, usePlans, type Plans } from '../plans/usePlans';
+import { ShellContext, type ShellServices, type TabKey, type Track } from './services';
 import { Sidebar } from './Sidebar';
 import { useBusy } from './useBusy';
 import { useCommitChain } from './useCommitChain';
@@ -42,6 +42,7 @@ import { TaskList } from '../views/TaskList';
 import { AssistantPanel } from '../assistant/AssistantPanel';
 import { useVoice } from '../assistant/useVoice';
 import { NoteDialog, NotesScreen, useNoteDialog } from '../notes';
+import { useExportForm } from '../backup/useExportForm';
 
 export interface AppProps {
   boot: BootRecord;
@@ -62,6 +63,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const account = useAccountForm();
   const [tab, setTab] = useState<TabKey>('calendar');
   const noteDialog = useNoteDialog();
+  // The note dialog's state is set before its panel opens, so the opening sees record mode.
+  const noteRecordMode = () => noteDialog.current()?.record ?? false;
+  const servicesRef = useRef<ShellServices | null>(null);
+  const exportForm = useExportForm(() => servicesRef.current!);
   const meterRef = useRef<Meter | null>(null);
   // Set below, once the plans and the recorder exist; the panel and the busy runner, made
   // before them, reach them here. A clip lives only while the panel stays open.
@@ -75,9 +80,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     opening: (kind) => {
       if (kind !== 'edit' && kind !== 'note' && kind !== 'remove') tracking.end();
       if (kind === 'search') board.setQuery('');
-      if (kind === 'voice' || kind === 'phone') plansRef.current?.refreshWallet();
+      if (needsWallet(kind, noteRecordMode())) plansRef.current?.refreshWallet();
       if (kind === 'phone') {
         account.setTimeZoneField(referenceZone(chain.state().workspace));
+        exportForm.reset();
         if (bootRef.current.owner === 'local') track('auth_view');
       }
     },
@@ -109,6 +115,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     openPanel: (kind) => panel.openPanel(kind),
     recording: () => services.voice?.recording ?? false,
     clipWaiting: () => (services.voice?.clip ?? '') !== '',
+    noteRecordMode,
     storage: quietStore,
   });
   plansRef.current = plans;
@@ -135,6 +142,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     playSound: sounds.play,
     plans,
   });
+  servicesRef.current = services;
   const voice = useVoice({ shell: services, setEditor: board.setEditor });
   services.voice = voice;
   services.recording = voice.recording;
@@ -246,6 +254,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         timeZoneField={account.timeZoneField}
         setTimeZoneField={account.setTimeZoneField}
         showBackup={!panel.confirm}
+        exportForm={exportForm}
       />
     ) : panel.kind === 'voice' ? (
       <AssistantPanel />

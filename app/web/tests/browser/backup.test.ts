@@ -156,4 +156,46 @@ describe('backup section', () => {
     expect(await page.$('[data-planner-export]')).toBeNull();
     await run.close();
   });
+
+  it('a confirmation in between keeps the pending export; opening the panel again forgets it', async () => {
+    const native = signedIn(workspace({ [A]: task('Plan') }));
+    const offline = () => {
+      throw 'offline';
+    };
+    native.answerExports([offline, () => ({ ok: true }), offline]);
+    const run = await openPage(native.handler);
+    const page = run.page;
+    await page.click('button.sync');
+    await page.click('[data-planner-export-open]');
+    await page.click('[data-planner-export] button[type=submit]');
+    await expect.poll(() => page.textContent('.export-status')).toBe('Could not send the export. Try again.');
+    // The sign-out question replaces the panel's body for a moment.
+    await page.click('.account > button:text-is("Sign out")');
+    await page.waitForSelector('.confirm');
+    expect(await page.$('[data-planner-export]')).toBeNull();
+    await page.click('.confirm button.plain');
+    await page.waitForSelector('[data-planner-export]');
+    expect(await page.textContent('.export-status')).toBe('Could not send the export. Try again.');
+    await page.click('[data-planner-export] button[type=submit]');
+    await expect.poll(() => page.textContent('.export-status')).toBe('Export emailed.');
+    expect(native.exports).toHaveLength(2);
+    expect(JSON.stringify(native.exports[1]!.body)).toBe(JSON.stringify(native.exports[0]!.body));
+
+    // A failed attempt, then the panel closed and opened again: the form and the export are gone.
+    await page.click('[data-planner-export-open]');
+    await page.click('[data-planner-export] button[type=submit]');
+    await expect.poll(() => native.exports.length).toBe(3);
+    await expect.poll(() => page.textContent('.export-status')).toBe('Could not send the export. Try again.');
+    await page.click('dialog.panel .close');
+    await page.click('button.sync');
+    await page.waitForSelector('[data-planner-export-open]');
+    expect(await page.$('[data-planner-export]')).toBeNull();
+    expect(await page.$('.export-status')).toBeNull();
+    native.answerExports([() => ({ ok: true })]);
+    await page.click('[data-planner-export-open]');
+    await page.click('[data-planner-export] button[type=submit]');
+    await expect.poll(() => native.exports.length).toBe(4);
+    expect(native.exports[3]!.body.requestId).not.toBe(native.exports[2]!.body.requestId);
+    await run.close();
+  });
 });

@@ -89,6 +89,24 @@ export async function openPage(
   return { page, calls, close: () => context.close() };
 }
 
+// A microphone: `capture` waits until `stop_capture`, which ends it with `clip`. `handle`
+// answers those two commands and returns undefined for any other.
+export function microphone(clip: string) {
+  let capture: ((clip: string) => void) | null = null;
+  const mic = {
+    stops: 0,
+    handle(command: string): Promise<unknown> | undefined {
+      if (command === 'capture') return new Promise<string>((resolve) => (capture = resolve));
+      if (command !== 'stop_capture') return undefined;
+      mic.stops += 1;
+      capture?.(clip);
+      capture = null;
+      return Promise.resolve(null);
+    },
+  };
+  return mic;
+}
+
 // A stand-in that keeps the payload the way the native store does.
 export function memoryStore(boot: { owner?: string; email?: string | null; smoke?: boolean } = {}) {
   const state = { version: 0, data: null as unknown, saves: 0 };
