@@ -35,8 +35,8 @@ else()
   add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/web-dist.stamp
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DIST}
-    COMMAND ${CMAKE_COMMAND} -E env ${PAGE_SETTINGS}
-            npm run --silent build -- --outDir ${WEB_DIST} --emptyOutDir --logLevel warn
+    COMMAND ${MIRABONT_NODE_ENV} ${PAGE_SETTINGS}
+            ${MIRABONT_NPM} run --silent build -- --outDir ${WEB_DIST} --emptyOutDir --logLevel warn
     COMMAND ${CMAKE_COMMAND} -E copy ${GEN_DIR}/page-settings.txt ${WEB_DIST}.settings
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/web-dist.stamp
     WORKING_DIRECTORY ${WEB_DIR}
@@ -48,7 +48,7 @@ endif()
 
 add_custom_command(
   OUTPUT ${GEN_DIR}/web_assets.cpp ${GEN_DIR}/web_assets.bin
-  COMMAND node ${CMAKE_SOURCE_DIR}/app/config/gen-assets.mjs ${WEB_DIST} ${GEN_DIR}
+  COMMAND ${MIRABONT_NODE} ${CMAKE_SOURCE_DIR}/app/config/gen-assets.mjs ${WEB_DIST} ${GEN_DIR}
   DEPENDS ${WEB_STAMP_DEPENDS} ${CMAKE_SOURCE_DIR}/app/config/gen-assets.mjs
   COMMENT "Compressing the page into the asset set"
   VERBATIM)
@@ -68,3 +68,5 @@ mirabont_asset_blob_end:
 configure_file(${GEN_DIR}/web_assets_blob.S.in ${GEN_DIR}/web_assets_blob.S COPYONLY)
 set_source_files_properties(${GEN_DIR}/web_assets_blob.S PROPERTIES OBJECT_DEPENDS ${GEN_DIR}/web_assets.bin)
 set(WEB_ASSET_SOURCES ${GEN_DIR}/web_assets.cpp ${GEN_DIR}/web_assets_blob.S)
+# The page and its asset set alone, without compiling the program.
+add_custom_target(web_assets DEPENDS ${GEN_DIR}/web_assets.cpp ${GEN_DIR}/web_assets.bin)

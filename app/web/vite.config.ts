@@ -50,14 +50,13 @@ export default defineConfig(({ command, mode }) => ({
   test: {
     environment: 'node',
     include: ['tests/**/*.test.ts', 'tests/**/*.test.tsx'],
-    // Limits for hangs only: browser cases start a page and drive it step by step, and under
-    // a loaded machine (the whole `make test` runs at once) a step can take seconds.
-    testTimeout: 60_000,
-    expect: { poll: { timeout: 15_000 } },
+    // Limits for hangs only: browser cases start a dev server, a Chromium and a page and drive
+    // it step by step, each step waiting for what it needs; on a loaded machine (two `make
+    // test` runs side by side) a page's first boot alone took over 30 s.
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
+    expect: { poll: { timeout: 120_000 } },
     // Each browser test file starts a dev server and a Chromium; a few at a time is plenty.
     maxWorkers: 4,
-    // One more try for a case that failed: a page driven step by step on a machine running
-    // the whole test suite at once can miss a step now and then; a fault that holds fails twice.
-    retry: 1,
   },
 }));

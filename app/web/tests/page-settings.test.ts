@@ -45,7 +45,7 @@ describe('the page build settings', () => {
     for (const value of Object.values(GIVEN)) expect(page).toContain(value);
     expect(page).not.toContain('mirabont.example');
     expect(page).not.toContain('id0000000000');
-  }, 120_000);
+  });
 
   it.each(NAMES)('refuses to build without %s', async (missing) => {
     const env: Partial<typeof GIVEN> = { ...GIVEN };

@@ -6,7 +6,7 @@ import type { Item, Workspace } from '../../src/model';
 import { A, clean, item, workspaceOf } from '../model/fixtures';
 import { memoryStore, microphone, openPage, startHarness, stopHarness } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 // A tenth of a second of 16-bit silence at 16 kHz.

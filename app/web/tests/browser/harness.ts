@@ -70,6 +70,8 @@ export async function openPage(
     ...(options.clock ? { timezoneId: 'UTC' } : {}),
     ...(options.reducedMotion ? { reducedMotion: options.reducedMotion } : {}),
   });
+  // Each step waits for its element or event; the limit only ends a hang (see vite.config.ts).
+  context.setDefaultTimeout(120_000);
   const page = await context.newPage();
   if (options.clock) await page.clock.setFixedTime(new Date(options.clock));
   const calls: PageRun['calls'] = [];

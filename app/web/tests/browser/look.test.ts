@@ -9,7 +9,7 @@ import { SETTINGS_ID } from '../../src/model';
 import { A, B, C, item, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 // Tuesday 6 January 2026; the reference zone and the browser are both UTC.

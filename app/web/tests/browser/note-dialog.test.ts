@@ -8,7 +8,7 @@ import type { Note, Workspace } from '../../src/model';
 import { plainNote, richNote } from '../backup/fixtures';
 import { memoryStore, microphone, openPage, startHarness, stopHarness, type PageRun } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const NOTE_ID = 'aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa';

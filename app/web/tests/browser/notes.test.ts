@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Note, PlanEntry, Workspace } from '../../src/model';
 import { memoryStore, openPage, startHarness, stopHarness, type PageRun } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const NOTE_ID = 'aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa';

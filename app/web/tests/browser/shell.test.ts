@@ -4,7 +4,7 @@ import { SETTINGS_ID, type Item, type Workspace } from '../../src/model';
 import { A, B, C, clean, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 describe('page shell in a browser', () => {

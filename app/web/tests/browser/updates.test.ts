@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 import { bridgeConsole, consoleBuilt } from './native-console';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const INSTALLED = { version: '0.1.6', versionCode: 1006, os: 'macos' };
@@ -222,5 +222,5 @@ describe.skipIf(!consoleBuilt)('update dialog against the real native side', () 
     } finally {
       native.stop();
     }
-  }, 60_000);
+  });
 });
