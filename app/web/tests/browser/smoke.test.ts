@@ -9,7 +9,7 @@ import { bridgeConsole, consoleBuilt } from './native-console';
 
 const FORCED = 'Update check did not complete';
 
-beforeAll(() => startHarnessWith({ __SMOKE_FORCED_FAILURE__: JSON.stringify(FORCED) }), 60_000);
+beforeAll(() => startHarnessWith({ __SMOKE_FORCED_FAILURE__: JSON.stringify(FORCED) }));
 afterAll(stopHarness);
 
 // Records every step the driver marks on the document element, and every extra instance it
@@ -54,7 +54,7 @@ describe.skipIf(!consoleBuilt)('the smoke driver against the native side in smok
     } finally {
       native.stop();
     }
-  }, 120_000);
+  });
 });
 
 describe('a driver module that cannot be loaded', () => {
