@@ -34,7 +34,9 @@ const watchRun = () => {
 
 describe.skipIf(!consoleBuilt)('the smoke driver against the native side in smoke-test mode', () => {
   it('reports only the check that was made to fail, after running all ten steps', async () => {
-    const native = bridgeConsole(['--smoke']);
+    // The program's 45 s watchdog is not under test here: a loaded machine may need longer to
+    // drive the page in Chromium, and the test's own hang limit bounds the run.
+    const native = bridgeConsole(['--smoke', '--watchdog-ms', '240000']);
     try {
       const run = await openPage((command, args) => native.call(command, args), undefined, {
         prepare: (page) => page.addInitScript(watchRun),
