@@ -61,11 +61,11 @@ std::optional<std::string> idn2_label(const std::string& label, bool transitiona
 
 // A label that libidn2 refuses as a whole for a rule UTS 46 does not have: ASCII (which
 // UTS 46 keeps but for case) beside other text, or ß or final sigma (which the
-// non-transitional mapping keeps as they are) beside a symbol. Map each run of the other
-// characters through libidn2 on its own, keep those, and encode the joined label again.
-std::optional<std::string> label_around_ascii(std::string_view label) {
+// non-transitional mapping keeps as they are) beside a symbol. Each run of the other
+// characters goes through libidn2 on its own; the kept characters stay.
+std::optional<Points> map_runs(const Points& points) {
   auto kept = [](char32_t c) { return c < 0x80 || c == 0xDF || c == 0x3C2; };
-  Points points = utf8_decode(label), mapped;
+  Points mapped;
   for (std::size_t i = 0; i < points.size();) {
     if (kept(points[i])) {
       mapped.push_back(ascii_lower(points[i++]));
@@ -85,8 +85,19 @@ std::optional<std::string> label_around_ascii(std::string_view label) {
     }
     i = j;
   }
-  if (std::all_of(mapped.begin(), mapped.end(), [](char32_t c) { return c < 0x80; })) return utf8_encode(mapped);
-  auto encoded = punycode_encode(mapped);
+  return mapped;
+}
+
+// Such a label mapped run by run and encoded again. UTS 46 checks a label once it is mapped,
+// and a run may map to text that starts or ends in ASCII ("¼" is "1⁄4"), which splits the
+// mapped label into other runs than the input's: a combining mark after the "¼" is one after
+// ASCII only then. So the mapped label must come through its own runs unchanged, as it has to
+// when its serialisation is parsed again.
+std::optional<std::string> label_around_ascii(std::string_view label) {
+  auto mapped = map_runs(utf8_decode(label));
+  if (!mapped || map_runs(*mapped) != mapped) return std::nullopt;
+  if (std::all_of(mapped->begin(), mapped->end(), [](char32_t c) { return c < 0x80; })) return utf8_encode(*mapped);
+  auto encoded = punycode_encode(*mapped);
   if (!encoded) return std::nullopt;
   return "xn--" + *encoded;
 }
