@@ -150,6 +150,10 @@ TEST(WebUrlTest, NormalisesTheHardParts) {
       {"https://א_\u0301/", ""},       // a right-to-left label may not end in a neutral
       {"https://אב.1com/", ""},         // every label of a right-to-left domain keeps the bidi rule
       {"http:+¼\ufe24", ""},            // the mark follows ASCII once ¼ is mapped to "1⁄4"
+      // "xn--" once the soft hyphen is mapped away: Punycode, checked as if written so
+      {"http://x\u00adn--2-/", ""},      // of plain ASCII
+      {"http://xn\u00ad---7ht/", ""},    // not as it would be encoded
+      {"http://xn\u00ad--hne'-ooa/", "http://xn--hne'-ooa/"},
       {"https://ＥＸＡＭＰＬＥ。com", "https://example.com/"},
       {"http://a b.com", ""},
       {"http://a%2Fb.com", ""},
