@@ -9,7 +9,8 @@
 // mapped (a soft hyphen mapped away) is checked as Punycode; a serialisation parses again.
 // Right-to-left text keeps libidn2's strict answer, since only that applies the bidi rule.
 // What is left stricter than UTS 46: symbols that map to ASCII punctuation, a combining mark
-// after ASCII (also where a mapping puts ASCII before it), right-to-left text beside symbols.
+// after ASCII (also where a mapping puts ASCII before it), right-to-left text beside symbols,
+// an "xn--" label whose Punycode is not the one its Unicode form encodes to.
 #include <optional>
 #include <string>
 
