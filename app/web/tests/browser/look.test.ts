@@ -242,6 +242,29 @@ describe('panels', () => {
   });
 });
 
+describe('the notes list', () => {
+  it.each(['en', 'ar'])('in %s starts each row\'s icon and title at the row\'s start edge', async (language) => {
+    const store = storeWith({}, language);
+    const note = { kind: 'note', title: 'Shopping list', body: 'Apples', createdAt: 1, manualOrder: null };
+    (store.state.data as { plans: Record<string, PlanEntry> }).plans[A] = { rev: 1, base: note, value: note } as PlanEntry;
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await ready(page, language);
+    await page.click('nav button:nth-child(3)');
+    await page.waitForSelector('.note-row');
+    const gaps = await page.$eval('.note-row', (row) => {
+      const box = row.getBoundingClientRect();
+      const icon = row.querySelector('svg')!.getBoundingClientRect();
+      const title = row.querySelector('span')!.getBoundingClientRect();
+      const rtl = document.documentElement.dir === 'rtl';
+      return { icon: Math.round(rtl ? box.right - icon.right : icon.left - box.left), title: Math.round(rtl ? icon.left - title.right : title.left - icon.right) };
+    });
+    expect(gaps.icon).toBeLessThanOrEqual(16);
+    expect(gaps.title).toBeLessThanOrEqual(12);
+    await run.close();
+  });
+});
+
 describe('month strips', () => {
   it.each(['en', 'ar'])('in %s keep the time apart from the title', async (language) => {
     const store = storeWith(
