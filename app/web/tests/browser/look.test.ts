@@ -196,6 +196,25 @@ describe('the item editor', () => {
     expect(chips[0]!.fill).toBe(`rgb(${rgb})`);
     await run.close();
   });
+
+  // A right-to-left date-time field lays its parts out from the right, so 10:00 reads 00:10.
+  it('keeps the date, time and reminder fields left-to-right in Arabic', async () => {
+    const run = await openPage(storeWith({}, 'ar').handler);
+    const { page } = run;
+    await ready(page, 'ar');
+    await page.click('.board .add');
+    await page.waitForSelector('dialog[open] .plan-editor');
+    await page.locator('dialog[open] .switch-row input[role=switch]').nth(1).click();
+    const directions: Record<string, string> = {};
+    const direction = (selector: string) => page.$eval(selector, (input) => getComputedStyle(input).direction);
+    directions.title = await direction('dialog[open] input[type=text][required]');
+    directions.dateTime = await direction('dialog[open] input[type=datetime-local]');
+    directions.reminders = await direction('dialog[open] input[inputmode=numeric]');
+    await page.locator('dialog[open] .switch-row input[role=switch]').nth(0).click();
+    directions.date = await direction('dialog[open] input[type=date]');
+    expect(directions).toEqual({ title: 'rtl', dateTime: 'ltr', reminders: 'ltr', date: 'ltr' });
+    await run.close();
+  });
 });
 
 describe('panels', () => {
