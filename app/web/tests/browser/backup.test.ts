@@ -67,6 +67,24 @@ describe('backup section', () => {
     await run.close();
   });
 
+  it('draws a saved backup\'s file name unlike a failure, so it does not read as one', async () => {
+    const store = memoryStore();
+    let answers = [() => Promise.reject('write_failed'), () => 'Mirabont-0c7e.json'];
+    const run = await openPage((command, args) => (command === 'save_backup' ? answers.shift()!() : store.handler(command, args)));
+    const page = run.page;
+    await page.click('button.sync');
+    const look = () => page.$eval('dialog .alert', (line) => [line.textContent, getComputedStyle(line).backgroundColor]);
+    await page.click('.backup button:has-text("Save backup to Downloads")');
+    await expect.poll(() => page.textContent('dialog .alert')).toBe('Could not complete. Check your connection and input.');
+    const [, failure] = await look();
+    await page.click('.backup button:has-text("Save backup to Downloads")');
+    await expect.poll(() => page.textContent('dialog .alert')).toBe('Saved to Downloads · Mirabont-0c7e.json');
+    const [, result] = await look();
+    expect(result).not.toBe(failure);
+    answers = [];
+    await run.close();
+  });
+
   it('restores a chosen file only after the confirmation and counts the new items', async () => {
     const store = memoryStore();
     store.state.data = workspace({ [A]: task('Old title') });
