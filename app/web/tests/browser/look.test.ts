@@ -197,6 +197,23 @@ describe('the item editor', () => {
     await run.close();
   });
 
+  it.each([
+    ['the editor\'s title', (page: Page) => page.click('.board .add'), 'dialog[open] .plan-editor input[type=text]'],
+    ['the sign-in e-mail', (page: Page) => page.click('button.sync'), 'dialog[open] input[type=email]'],
+  ])('draws what is typed into %s in the text colour, not the grey of the captions', async (_, open, field) => {
+    const run = await openPage(storeWith({}).handler);
+    const { page } = run;
+    await ready(page);
+    await open(page);
+    await page.fill(field, 'ada@example.test');
+    const colours = await page.$eval(field, (input) => ({
+      value: getComputedStyle(input).color,
+      page: getComputedStyle(document.documentElement).color,
+    }));
+    expect(colours.value).toBe(colours.page);
+    await run.close();
+  });
+
   // A right-to-left date-time field lays its parts out from the right, so 10:00 reads 00:10.
   it('keeps the date, time and reminder fields left-to-right in Arabic', async () => {
     const run = await openPage(storeWith({}, 'ar').handler);
