@@ -16,8 +16,8 @@ export function BackupSection({ form }: { form: ExportForm }) {
       <button type="button" class="plain full" disabled={busy} onClick={() => void saveBackup(shell)}>
         {t('Save backup to Downloads')}
       </button>
-      <label class="backup-file">
-        <span>{t('Import backup file')}</span>
+      <label class="plain full file-button backup-file">
+        {t('Import backup file')}
         <input
           type="file"
           accept=".json,application/json"

@@ -222,12 +222,11 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
             {t('Download note')}
           </button>
         ) : (
-          <label class="plain import-note">
+          <label class="plain file-button import-note">
             {t('Import note')}
             <input
               type="file"
               accept={PACKAGE_EXTENSION}
-              hidden
               disabled={busy}
               onChange={(event) => {
                 const input = event.currentTarget as HTMLInputElement;

@@ -123,6 +123,9 @@ export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, 
         return true;
       },
       handleDOMEvents: {
+        // The editing view cancels the default of Escape, which would keep the dialog from
+        // closing; claiming the key here leaves it to the dialog.
+        keydown: (_view, event) => event.key === 'Escape',
         // The web view must never follow a link inside the note.
         click: (_view, event) => {
           if ((event.target as HTMLElement | null)?.closest?.('a[href]')) event.preventDefault();

@@ -314,6 +314,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
           kind={panel.kind}
           open={panel.open}
           message={panel.message}
+          messageIsResult={panel.messageIsResult}
           heading={panelHeading}
           body={panelBody}
           confirm={panel.confirm}

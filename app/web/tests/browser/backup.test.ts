@@ -1,4 +1,7 @@
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { buildNotePackage } from '../../src/backup/note-package';
+import { SETTINGS_ID } from '../../src/model';
 import { SyncService } from '../sync/service';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
@@ -64,6 +67,70 @@ describe('backup section', () => {
     const text = saved[0]!.data as string;
     expect(text.startsWith('{\n  "format": "mirabont",\n  "version": 1,\n  "exportedAt": ')).toBe(true);
     expect(JSON.parse(text).records).toEqual([{ id: A, value: task('Pack bags') }]);
+    await run.close();
+  });
+
+  it('draws a saved backup\'s file name unlike a failure, so it does not read as one', async () => {
+    const store = memoryStore();
+    let answers = [() => Promise.reject('write_failed'), () => 'Mirabont-0c7e.json'];
+    const run = await openPage((command, args) => (command === 'save_backup' ? answers.shift()!() : store.handler(command, args)));
+    const page = run.page;
+    await page.click('button.sync');
+    const look = () => page.$eval('dialog .alert', (line) => [line.textContent, getComputedStyle(line).backgroundColor]);
+    await page.click('.backup button:has-text("Save backup to Downloads")');
+    await expect.poll(() => page.textContent('dialog .alert')).toBe('Could not complete. Check your connection and input.');
+    const [, failure] = await look();
+    await page.click('.backup button:has-text("Save backup to Downloads")');
+    await expect.poll(() => page.textContent('dialog .alert')).toBe('Saved to Downloads · Mirabont-0c7e.json');
+    const [, result] = await look();
+    expect(result).not.toBe(failure);
+    answers = [];
+    await run.close();
+  });
+
+  // The browser draws a bare file input with its own texts, in its own language ("Choose
+  // File", "no file selected"); the page's translated label stands in for it, and the input
+  // itself stays in the keyboard's reach.
+  const backupFile = async () => ({
+    name: 'backup.json',
+    mimeType: 'application/json',
+    buffer: Buffer.from(JSON.stringify({ format: 'mirabont', version: 1, exportedAt: 1, records: [{ id: A, value: task('Kept') }] })),
+  });
+  const packageFile = async () => ({
+    name: 'trip.mirnote',
+    mimeType: 'application/octet-stream',
+    buffer: Buffer.from(await buildNotePackage({ kind: 'note', title: 'Trip', body: 'Pack', createdAt: 1, manualOrder: null }, async () => ({ name: '', data: '' }))),
+  });
+  it.each([
+    ['the backup file', 'de', 'Sicherungsdatei importieren', backupFile, async (page: Page) => {
+      await page.click('button.sync');
+      await page.focus('.backup button.plain');
+    }, '.confirm'],
+    ['a note package', 'ko', '메모 가져오기', packageFile, async (page: Page) => {
+      await page.click('nav button:nth-child(3)');
+      await page.click('section.notes .notes-toolbar button.primary');
+      await page.focus('.note-dialog button.rich-switch');
+    }, '.note-row'],
+  ])('%s is chosen through a translated button that Tab and Space reach', async (_, language, label, file, open, done) => {
+    const store = memoryStore();
+    store.state.data = workspace({ [SETTINGS_ID]: { kind: 'settings', uiLanguage: language } });
+    store.state.version = 1;
+    const run = await openPage(store.handler);
+    const page = run.page;
+    await page.waitForFunction((lang) => document.documentElement.lang === lang, language);
+    await open(page);
+    await page.keyboard.press('Tab');
+    const picker = await page.evaluate(() => {
+      const input = document.activeElement as HTMLInputElement;
+      const button = input.closest('label')!;
+      return { type: input.type, text: button.textContent!.trim(), inputWidth: input.getBoundingClientRect().width, buttonWidth: button.getBoundingClientRect().width };
+    });
+    expect(picker).toMatchObject({ type: 'file', text: label });
+    expect(picker.inputWidth).toBeLessThanOrEqual(1);
+    expect(picker.buttonWidth).toBeGreaterThan(60);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
+    await chooser.setFiles(await file());
+    await page.waitForSelector(done);
     await run.close();
   });
 

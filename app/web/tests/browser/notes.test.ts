@@ -178,6 +178,25 @@ describe('notes', () => {
     await run.close();
   });
 
+  it.each([
+    ['the title field', '.note-dialog input[type="text"]', false],
+    ['the text area', '.note-dialog textarea', false],
+    ['the rich editor', '.rich-note-editor .note-body', true],
+  ])('Escape in %s closes the note dialog and saves nothing', async (_, field, rich) => {
+    const store = storeWithNote({ kind: 'note', title: 'Trip', body: 'Saved note', createdAt: 1, manualOrder: null });
+    const run = await openNotes(store);
+    const { page } = run;
+    await page.click(`.note-row[data-id="${NOTE_ID}"]`);
+    await page.waitForSelector('dialog[open] .note-dialog');
+    if (rich) await page.click('.note-dialog button.rich-switch');
+    await page.click(field);
+    await page.keyboard.type(' more');
+    await page.keyboard.press('Escape');
+    await closed(page);
+    expect(notesOf(store)[0]![1].value.body).toBe('Saved note');
+    await run.close();
+  });
+
   it('a plain note switched to rich mode and saved without formatting stays plain', async () => {
     const store = storeWithNote(null);
     const run = await openNotes(store);
