@@ -31,8 +31,8 @@ void command_open_subscription_store(const CommandContext& context, platform::Br
   if (state.smoke) return call.answer->reject("store_unavailable");
   const Settings& s = state.settings;
   std::string page;
-  if (*platform_name == "android") page = "https://" + s.play_store_host + "/store/apps/details?id=" + s.play_package;
-  else if (*platform_name == "ios") page = "https://" + s.app_store_host + "/app/id" + s.app_store_id;
+  if (*platform_name == "android") page = s.play_store_page;
+  else if (*platform_name == "ios") page = s.app_store_page;
   else return call.answer->reject("store_unavailable");
   if (!platform::open_in_browser(page)) return call.answer->reject("store_unavailable");
   call.answer->resolve(nullptr);

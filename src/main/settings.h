@@ -1,7 +1,8 @@
 #pragma once
 // Settings whose values the build gives: the service endpoints, the update-signing key and
-// the store pages. Release values come from CMake cache variables (see CMakeLists.txt); the
-// defaults name reserved example hosts so that an unconfigured build reaches no real service.
+// the store pages. Release values come from CMake cache variables (see CMakeLists.txt), which
+// hand the API host and the store pages to the page build as well; the defaults name reserved
+// example hosts so that an unconfigured build reaches no real service.
 // Test builds may replace any of them at run time (the bridge console's options).
 #include <string>
 
@@ -13,10 +14,8 @@ struct Settings {
   std::string api_host = MIRABONT_API_HOST;             // host of the usage endpoint and attachment links
   std::string update_base_url = MIRABONT_UPDATE_URL;    // HTTPS, path "/desktop"
   std::string update_public_key = MIRABONT_UPDATE_KEY;  // Ed25519, 43 characters of base64url
-  std::string app_store_host = "apps.apple.com";
-  std::string app_store_id = MIRABONT_APP_STORE_ID;     // numeric
-  std::string play_store_host = "play.google.com";
-  std::string play_package = MIRABONT_PLAY_PACKAGE;
+  std::string app_store_page = MIRABONT_APP_STORE_PAGE;    // https://apps.apple.com/app/id + numeric id
+  std::string play_store_page = MIRABONT_PLAY_STORE_PAGE;  // Google Play's details page of the package
 };
 
 }  // namespace mirabont

@@ -13,8 +13,12 @@ std::string user_cache_dir() { return g_get_user_cache_dir(); }
 
 std::optional<std::string> user_download_dir() {
   const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  if (!dir || !*dir) return std::nullopt;
-  return std::string(dir);
+  if (dir && *dir) return std::string(dir);
+  gchar* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
+  std::optional<std::string> found;
+  if (g_file_test(fallback, G_FILE_TEST_IS_DIR)) found = fallback;
+  g_free(fallback);
+  return found;
 }
 
 bool create_dir_all(const std::string& path, std::string& error) {

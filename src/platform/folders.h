@@ -7,7 +7,9 @@ namespace mirabont::platform {
 
 std::string user_data_dir();    // $XDG_DATA_HOME or ~/.local/share
 std::string user_cache_dir();   // $XDG_CACHE_HOME or ~/.cache
-// The download folder from xdg-user-dirs; nullopt when the platform names none.
+// The download folder from xdg-user-dirs; where they are not set up (no desktop session ran
+// xdg-user-dirs-update), the folder "Downloads" in the home folder that their defaults name,
+// when it exists; nullopt when there is neither.
 std::optional<std::string> user_download_dir();
 
 // mkdir -p; false with errno-style text in `error` on failure.

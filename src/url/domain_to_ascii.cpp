@@ -61,11 +61,11 @@ std::optional<std::string> idn2_label(const std::string& label, bool transitiona
 
 // A label that libidn2 refuses as a whole for a rule UTS 46 does not have: ASCII (which
 // UTS 46 keeps but for case) beside other text, or ß or final sigma (which the
-// non-transitional mapping keeps as they are) beside a symbol. Map each run of the other
-// characters through libidn2 on its own, keep those, and encode the joined label again.
-std::optional<std::string> label_around_ascii(std::string_view label) {
+// non-transitional mapping keeps as they are) beside a symbol. Each run of the other
+// characters goes through libidn2 on its own; the kept characters stay.
+std::optional<Points> map_runs(const Points& points) {
   auto kept = [](char32_t c) { return c < 0x80 || c == 0xDF || c == 0x3C2; };
-  Points points = utf8_decode(label), mapped;
+  Points mapped;
   for (std::size_t i = 0; i < points.size();) {
     if (kept(points[i])) {
       mapped.push_back(ascii_lower(points[i++]));
@@ -85,10 +85,33 @@ std::optional<std::string> label_around_ascii(std::string_view label) {
     }
     i = j;
   }
+  return mapped;
+}
+
+// The ASCII form of a label's mapped Unicode form. UTS 46 checks a label once it is mapped,
+// and a run may map to text that starts or ends in ASCII ("¼" is "1⁄4"), which splits the
+// mapped label into other runs than the input's: a combining mark after the "¼" is one after
+// ASCII only then. So the mapped form must come through its own runs unchanged, as it has to
+// when its serialisation is parsed again.
+std::optional<std::string> encode_mapped(const Points& mapped) {
+  if (map_runs(mapped) != mapped) return std::nullopt;
   if (std::all_of(mapped.begin(), mapped.end(), [](char32_t c) { return c < 0x80; })) return utf8_encode(mapped);
   auto encoded = punycode_encode(mapped);
   if (!encoded) return std::nullopt;
   return "xn--" + *encoded;
+}
+
+std::optional<std::string> alabel_to_ascii(const std::string& label);
+
+// A label that libidn2 refuses as a whole, mapped run by run. UTS 46 looks for "xn--" in the
+// mapped label, so one that reads so only once mapped ("xn\u00AD--", whose soft hyphen maps
+// to nothing) is taken as the Punycode it then is.
+std::optional<std::string> label_around_ascii(std::string_view label) {
+  auto mapped = map_runs(utf8_decode(label));
+  if (!mapped) return std::nullopt;
+  if (!mapped->starts_with(U"xn--")) return encode_mapped(*mapped);
+  if (!std::all_of(mapped->begin(), mapped->end(), [](char32_t c) { return c < 0x80; })) return std::nullopt;
+  return alabel_to_ascii(utf8_encode(*mapped));
 }
 
 // An "xn--" label that libidn2 refuses because its Unicode form holds ASCII punctuation:
@@ -102,9 +125,16 @@ std::optional<std::string> alabel_around_ascii(std::string_view label) {
   std::string text = utf8_encode(*decoded);
   if (has_right_to_left(text)) return std::nullopt;
   auto again = idn2_label(text, may_relax(text));
-  if (!again) again = label_around_ascii(text);
+  if (!again) again = encode_mapped(*decoded);
   if (!again || *again != lower) return std::nullopt;
   return lower;
+}
+
+// An "xn--" label, as libidn2 checks it or else as above.
+std::optional<std::string> alabel_to_ascii(const std::string& label) {
+  auto ascii = idn2_label(label, may_relax(label));
+  if (!ascii) ascii = alabel_around_ascii(label);
+  return ascii;
 }
 
 // The bidi rule (RFC 5893, section 2) for one label's Unicode form, which UTS 46 applies to
@@ -204,9 +234,13 @@ std::optional<std::string> domain_to_ascii(const Points& domain) {
     // UTS 46 does not have (symbols, emoji); its transitional mode does without them. The
     // two modes map alike unless the label holds one of the four deviation characters.
     std::string owned(label);
-    auto ascii_label = idn2_label(owned, may_relax(owned));
-    if (!ascii_label && !alabel && !has_right_to_left(owned)) ascii_label = label_around_ascii(owned);
-    if (!ascii_label && alabel) ascii_label = alabel_around_ascii(owned);
+    std::optional<std::string> ascii_label;
+    if (alabel) {
+      ascii_label = alabel_to_ascii(owned);
+    } else {
+      ascii_label = idn2_label(owned, may_relax(owned));
+      if (!ascii_label && !has_right_to_left(owned)) ascii_label = label_around_ascii(owned);
+    }
     if (!ascii_label) return std::nullopt;
     out += *ascii_label;
   }

@@ -35,10 +35,12 @@ start_plain() { "${PLAIN_ENV[@]}" dbus-run-session -- "$@"; }
 # Seconds a test waits for the window to show the page; a loaded machine needs many.
 PAINT_DEADLINE=${PAINT_DEADLINE:-150}
 
-# The visible window titled exactly TITLE on this display, within 60 s; prints its id.
+# The visible window titled exactly TITLE on this display, within two minutes by the clock
+# (each look takes a while on a loaded machine, so counting looks would not bound the wait);
+# prints its id.
 find_window() {
-  local title=$1 window=""
-  for _ in $(seq 600); do
+  local title=$1 window="" deadline=$((SECONDS + 120))
+  while ((SECONDS < deadline)); do
     window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1) && [[ -n $window ]] && break
     sleep 0.1
   done

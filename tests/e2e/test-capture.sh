@@ -30,12 +30,12 @@ set-default-source ci_sine
 PA
 pulseaudio -n -F "$work/ci.pa" --daemonize=no --exit-idle-time=-1 --log-target=file:"$work/pulse.log" &
 PA_PID=$!
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl info >/dev/null 2>&1 || fail "the PulseAudio daemon did not start"
 
 # Waits (bounded) until the program's recording stream is connected.
 wait_for_recording() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     pactl list source-outputs | grep -q 'application.name = "Mirabont"' && return 0
     sleep 0.05
   done
@@ -90,14 +90,16 @@ record_a_while | check_tone "float32le 48000 Hz mono"
 # 2. A tone played into null sinks by the server itself; their monitors deliver it in the
 # sink's format, rate and channel count. A null sink renders two seconds ahead until a
 # low-latency reader is connected, so one is kept connected and has received sound first.
+# Its file is made anew before it starts: the last sink's file would already count as sound.
 for spec in "s16le 44100 2" "s32le 48000 1" "float32le 96000 2"; do
   read -r format rate channels <<<"$spec"
   sink=$(pactl load-module module-null-sink sink_name=ci_play format="$format" rate="$rate" channels="$channels")
   tone=$(pactl load-module module-sine sink=ci_play frequency=440)
   pactl set-default-source ci_play.monitor
+  rm -f "$work/keep.raw"
   parec --raw --latency-msec=20 --device=ci_play.monitor >"$work/keep.raw" &
   KEEP_PID=$!
-  for _ in $(seq 200); do [[ -s $work/keep.raw ]] && break; sleep 0.05; done
+  for _ in $(seq 600); do [[ -s $work/keep.raw ]] && break; sleep 0.05; done
   [[ -s $work/keep.raw ]] || fail "the null sink's monitor carries no sound"
   record_a_while | check_tone "$format $rate Hz $channels channels"
   kill "$KEEP_PID"

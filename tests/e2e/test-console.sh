@@ -20,10 +20,15 @@ grep -qx 'Calendar step failed' "$work/err" || fail "no failure text: $(cat "$wo
 grep -q '"id":1,"err":"command Load not found"' "$work/out" || fail "unknown command: $(cat "$work/out")"
 grep -q '"smoke":true' "$work/out" || fail "load in smoke mode: $(cat "$work/out")"
 
-# Watchdog: input stays open and nothing finishes the run.
+# Watchdog: input stays open (this script holds the pipe's writing end) and nothing finishes the run.
+mkfifo "$work/in"
 set +e
-timeout 30 "$build/bridge-console" --smoke --watchdog-ms 300 < <(sleep 20) >/dev/null 2>&1
+timeout 120 "$build/bridge-console" --smoke --watchdog-ms 300 <"$work/in" >/dev/null 2>&1 &
+console=$!
+exec 7>"$work/in"
+wait "$console"
 code=$?
+exec 7>&-
 set -e
 [[ $code -eq 3 ]] || fail "watchdog exit code $code, not 3"
 

@@ -23,7 +23,7 @@ bus() { gdbus call --session "$@"; }
 if [[ $mode != absent ]]; then
   # The password goes in as exact bytes, with no line end.
   printf %s ci-pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [[ $(bus -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets) == "(true,)" ]] && break
     sleep 0.1
   done

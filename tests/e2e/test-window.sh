@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# The real program under Xvfb, started as a user starts it (no rendering variables): the smoke
-# run exits 0 with its verdict line; a normal start creates calendar.sqlite in the XDG data
-# home and shows the page in its window, judged by the screenshot's pixels (kept under the
-# build folder); the rendering path is chosen before WebKit starts, with its one line on
-# standard error, and a value the user set wins; a store that is not a database ends the
-# start with 101.
+# The real program under Xvfb, started as a user starts it (no rendering variables; the smoke
+# run is test-smoke.sh): a normal start creates calendar.sqlite in the XDG data home and shows
+# the page in its window, judged by the screenshot's pixels (kept under the build folder); the
+# rendering path is chosen before WebKit starts, with its one line on standard error, and a
+# value the user set wins; a store that is not a database ends the start with 101.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
@@ -14,15 +13,6 @@ notice="WebKit's DMA-BUF renderer is off (WEBKIT_DISABLE_DMABUF_RENDERER=1)"
 # the GL renderer, which the unit tests cover.
 no_render_node=false
 compgen -G '/dev/dri/renderD*' >/dev/null || no_render_node=true
-
-# Smoke run.
-set +e
-out=$(XDG_DATA_HOME="$work/smoke-data" timeout 120 "${PLAIN_ENV[@]}" dbus-run-session -- "$build/mirabont" --smoke-test 2>"$work/smoke.err")
-code=$?
-set -e
-[[ $code -eq 0 ]] || { cat "$work/smoke.err" >&2; fail "smoke run exited $code"; }
-grep -qx 'MIRABONT_WEBVIEW_SMOKE=true' <<<"$out" || fail "no verdict line in: $out"
-[[ ! -e "$work/smoke-data/com.mirabont.desktop" ]] || fail "the smoke run created the store on disk"
 
 # Normal start.
 export XDG_DATA_HOME="$work/data"

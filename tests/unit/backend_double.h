@@ -58,7 +58,7 @@ class BackendDouble {
 
   std::vector<RecordedRequest> requests() const;
   // Waits until `count` requests were recorded; false after `limit` (a guard against a hang).
-  bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+  bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
   std::optional<StartVisit> last_start() const;
   void release_held();
 

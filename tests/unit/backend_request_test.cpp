@@ -116,7 +116,6 @@ struct ErrorCase {
 };
 
 TEST_F(RequestActions, AnswersMapToTheirCodes) {
-  using std::chrono::milliseconds;
   const std::vector<ErrorCase> cases = {
       {"402 whatever the body", {.status = 402, .body = R"({"error":"stale"})"}, failed("insufficient_tokens")},
       {"402 with html", {.status = 402, .body = "<html>", .content_type = "text/html"}, failed("insufficient_tokens")},
@@ -133,9 +132,9 @@ TEST_F(RequestActions, AnswersMapToTheirCodes) {
        failed("moved_away")},
       {"301 with json", {.status = 301, .body = "{}", .headers = {{"Location", "/"}}}, failed("server_error")},
       {"307 without a body", {.status = 307, .body = "", .headers = {{"Location", "/"}}}, failed("invalid_response")},
-      {"head on time, body stalled past the deadline", {.body = R"({"a":1})", .stall_after_head = milliseconds(6000)},
+      {"head on time, body stalled past the deadline", {.body = R"({"a":1})", .stall_after_head = std::chrono::minutes(10)},
        failed("invalid_response")},
-      {"no head before the deadline", {.body = R"({"a":1})", .delay = milliseconds(6000)}, failed("offline")},
+      {"no head before the deadline", {.body = R"({"a":1})", .hold = true}, failed("offline")},
       {"200 with a scalar", {.status = 200, .body = "42"}, 42},
       // Any server the client trusts could send these; writing them out for the page used to
       // recurse until the stack ran out.
@@ -170,11 +169,13 @@ TEST_F(RequestActions, AnAnswerNestedToTheLimitReachesThePage) {
 }
 
 TEST_F(RequestActions, OnlyWalletAndCatalogGetTheShortDeadline) {
-  start();
+  // The catalog's answer never comes; the sync's comes after the short deadline would have ended.
+  auto o = options();
+  o.timings.short_deadline = std::chrono::milliseconds(1500);
+  start(o);
   sign_in_as(kOwner);
-  ScriptedAnswer late{.body = R"({"late":true})", .delay = std::chrono::milliseconds(3000)};
-  backend.script("POST", "/sync/v2/exchange", late);
-  backend.script("GET", "/catalog?periods=all", late);
+  backend.script("GET", "/catalog?periods=all", {.body = R"({"late":true})", .hold = true});
+  backend.script("POST", "/sync/v2/exchange", {.body = R"({"late":true})", .delay = std::chrono::milliseconds(3000)});
   EXPECT_EQ(request("catalog", kOwner).value, failed("offline"));
   EXPECT_EQ(request("sync_full", kOwner).value, (Json{{"late", true}}));
 }

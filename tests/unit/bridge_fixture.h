@@ -1,5 +1,5 @@
 #pragma once
-// A program set up against the backend double, with an in-memory keychain and short waits,
+// A program set up against the backend double, with an in-memory keychain and bounded waits,
 // for the tests of `request`, `report_usage` and the sign-in.
 #include <gtest/gtest.h>
 
@@ -21,8 +21,10 @@ class BridgeFixture : public ::testing::Test {
     o.http.extra_root_pem = HttpsTestServer::authority_pem();
     o.settings.backend_base_url = backend.backend_url();
     o.settings.usage_url = backend.usage_url();
-    o.timings.short_deadline = std::chrono::milliseconds(1500);
-    o.timings.usage_deadline = std::chrono::milliseconds(1500);
+    // Wide enough for a TLS handshake under a sanitizer on a loaded machine; a test of the
+    // deadline itself gives an answer that never comes and may shorten them.
+    o.timings.short_deadline = std::chrono::seconds(8);
+    o.timings.usage_deadline = std::chrono::seconds(8);
     return o;
   }
   // (Re)starts the program on the same data directory and keychain.

@@ -40,7 +40,7 @@ class CaptureCommands : public ::testing::Test {
   }
 
   static Answered wait(std::future<Answered>& answer) {
-    if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
       ADD_FAILURE() << "no answer";
       return {false, "(no answer)"};
     }

@@ -1,6 +1,8 @@
 // A bridge console saving in a loop is killed with SIGKILL at random moments; every time the
 // database must pass its integrity check and hold the last version the console reported as
-// accepted, or the one after it (the save in flight), with that save's own payload.
+// accepted, or the one after it (the save in flight), with that save's own payload. The kill
+// of a round is armed once that round has a save accepted, so every round tests an
+// acknowledged save however slowly the machine runs.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <future>
 #include <random>
 #include <thread>
 
@@ -85,31 +88,43 @@ TEST(CrashSafety, KilledMidSaveKeepsTheLastAcceptedVersionOrTheNext) {
   for (int round = 0; round < kKills; ++round) {
     Child c = start_console(data);
     char line[65536];
-    // The kill is armed once the console answers, so that it lands among the saves.
+    // The saves start once the console answers; the kill is armed by the first accepted one.
     std::fputs("{\"id\":\"ready\",\"cmd\":\"load\",\"args\":{}}\n", c.to);
     std::fflush(c.to);
     ASSERT_TRUE(std::fgets(line, sizeof line, c.from)) << "the console did not start";
-    std::uniform_int_distribution<int> delay_ms(5, 120);
-    std::thread killer([pid = c.pid, ms = delay_ms(random)] {
+    std::uniform_int_distribution<int> delay_ms(0, 120);
+    std::promise<void> first_accepted;
+    std::thread killer([pid = c.pid, ms = delay_ms(random), armed = first_accepted.get_future()] {
+      armed.wait();
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       kill(pid, SIGKILL);
     });
+    const std::int64_t round_base = accepted;
     std::int64_t version = accepted;
+    std::string refused;  // an answer other than a version, kept for after the killer is released
     for (int id = 0;; ++id) {
       Json call = {{"id", id}, {"cmd", "save"}, {"args", {{"owner", "local"}, {"version", version}, {"data", payload_for(version + 1)}}}};
       std::string text = call.dump() + "\n";
       if (std::fputs(text.c_str(), c.to) < 0 || std::fflush(c.to) != 0) break;
       if (!std::fgets(line, sizeof line, c.from)) break;
       Json answer = Json::parse(line, nullptr, false);
-      ASSERT_TRUE(answer.contains("ok")) << line;
+      if (!answer.contains("ok")) {
+        refused = line;
+        break;
+      }
       version = answer["ok"].get<std::int64_t>();
+      if (accepted == round_base) first_accepted.set_value();
       accepted = version;
     }
+    if (accepted == round_base) first_accepted.set_value();  // the console ended on its own
     killer.join();
     std::fclose(c.to);
     std::fclose(c.from);
     int status = 0;
     waitpid(c.pid, &status, 0);
+    ASSERT_EQ(refused, "") << "round " << round;
+    ASSERT_GT(accepted, round_base) << "round " << round << ": the console accepted no save before it ended";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round << ": the console ended by itself";
 
     std::string integrity;
     auto [stored, payload_version] = stored_row(file, integrity);
@@ -119,7 +134,6 @@ TEST(CrashSafety, KilledMidSaveKeepsTheLastAcceptedVersionOrTheNext) {
     ASSERT_EQ(payload_version, stored) << "the row's payload belongs to another save";
     accepted = stored;  // a save in flight that landed is the next round's base
   }
-  EXPECT_GT(accepted, kKills) << "the loop should get several saves through between kills";
 }
 
 }  // namespace

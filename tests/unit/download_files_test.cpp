@@ -268,6 +268,14 @@ class DownloadFolderProcessTest : public ::testing::Test {
 TEST_F(DownloadFolderProcessTest, UsesTheXdgDownloadFolderAndNeverCreatesIt) {
   auto unnamed = run("", save_line("{}"));
   EXPECT_EQ(unnamed.out, "{\"id\":1,\"err\":\"backup_folder\"}\n") << unnamed.err;
+  EXPECT_FALSE(fs::exists(home / "Downloads"));
+
+  // Without xdg-user-dirs set up, the home folder's Downloads that their defaults name.
+  fs::create_directory(home / "Downloads");
+  auto fallback = run("", save_line("{\"b\":2}"));
+  auto saved = Json::parse(fallback.out);
+  ASSERT_TRUE(saved.contains("ok")) << fallback.out << fallback.err;
+  EXPECT_EQ(read_file(home / "Downloads" / saved["ok"].get<std::string>()), "{\"b\":2}");
 
   auto missing = run("XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"", save_line("{}"));
   EXPECT_EQ(missing.out, "{\"id\":1,\"err\":\"write_failed\"}\n") << missing.err;

@@ -36,15 +36,18 @@ TEST(HttpClientHead, StoppingAfterTheHeadKeepsStatusAndHeadersUnread) {
   EXPECT_EQ(seen, std::vector<long>{402});
 }
 
+// The server's stalls last until the test ends, so only the client's deadline ends a transfer.
+// The head must arrive within that deadline: it is wide, as a TLS handshake under a sanitizer
+// on a loaded machine can take seconds. A missing head fails any deadline, so that one is short.
 TEST(HttpClientHead, AFailureAfterTheHeadCarriesItsStatus) {
   BackendDouble backend;
-  backend.script("GET", "/stall", {.status = 200, .body = "{}", .stall_after_head = std::chrono::seconds(5)});
-  backend.script("GET", "/late", {.status = 200, .body = "{}", .delay = std::chrono::seconds(5)});
-  auto quick = client(std::chrono::milliseconds(400));
-  auto stalled = quick->perform({.url = backend.backend_url() + "/stall"});
+  backend.script("GET", "/stall", {.status = 200, .body = "{}", .stall_after_head = std::chrono::minutes(10)});
+  backend.script("GET", "/late", {.status = 200, .body = "{}", .hold = true});
+  auto stalled = client(std::chrono::seconds(8))->perform({.url = backend.backend_url() + "/stall"});
   EXPECT_FALSE(stalled.ok());
   EXPECT_EQ(stalled.head_status, 200);
-  auto late = quick->perform({.url = backend.backend_url() + "/late"});
+  EXPECT_EQ(stalled.failure, platform::HttpFailure::timed_out);
+  auto late = client(std::chrono::milliseconds(400))->perform({.url = backend.backend_url() + "/late"});
   EXPECT_FALSE(late.ok());
   EXPECT_FALSE(late.head_status);
   EXPECT_EQ(late.failure, platform::HttpFailure::timed_out);

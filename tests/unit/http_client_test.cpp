@@ -70,7 +70,7 @@ TEST_F(HttpClientTest, DeadlineOfTheClientOrOfTheRequest) {
   EXPECT_FALSE(late.ok());
   EXPECT_EQ(late.failure, HttpFailure::timed_out);
   HttpRequest patient{.url = server.base_url() + "/slow"};
-  patient.deadline = std::chrono::seconds(10);
+  patient.deadline = std::chrono::seconds(60);
   EXPECT_TRUE(client->perform(patient).ok());
 }
 

@@ -23,10 +23,8 @@ class LinkCommandsTest : public ::testing::Test {
     o.smoke = smoke;
     o.watchdog = std::chrono::hours(1);  // the smoke watchdog would end the test process
     if (!smoke) o.data_dir = (dir.path() / "data").string();
-    o.settings.app_store_host = "apps.store.test";
-    o.settings.app_store_id = "123456789";
-    o.settings.play_store_host = "play.store.test";
-    o.settings.play_package = "com.example.phone";
+    o.settings.app_store_page = "https://apps.store.test/app/id123456789";
+    o.settings.play_store_page = "https://play.store.test/store/apps/details?id=com.example.phone";
     return o;
   }
   Outcome link(const std::string& text, const std::string& owner = "local") {

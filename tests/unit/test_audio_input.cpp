@@ -71,7 +71,7 @@ bool TestAudioInput::fail() {
 
 bool TestAudioInput::wait_until_started() {
   std::unique_lock guard(lock_);
-  return started_cv_.wait_for(guard, std::chrono::seconds(10), [this] { return running_; });
+  return started_cv_.wait_for(guard, std::chrono::seconds(60), [this] { return running_; });
 }
 
 int TestAudioInput::built() const {

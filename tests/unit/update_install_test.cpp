@@ -406,7 +406,7 @@ TEST_F(UpdateHost, BadVersionCodeIsRefusedBeforeAnyRequest) {
 TEST_F(UpdateHost, FetchBoundedLimits) {
   auto c = client();
   const std::string base = server.base_url() + "/desktop/0.2.0/";
-  const std::chrono::milliseconds patient{10'000};
+  const std::chrono::milliseconds patient{30'000};  // wide: only the stalled case should meet its deadline
   struct Case {
     const char* file;
     std::uint64_t limit;

@@ -129,10 +129,11 @@ TEST_F(ReportUsage, SkippedBatchesAreDoneWithoutSending) {
 }
 
 TEST_F(ReportUsage, NoAnswerInTimeIsUnavailable) {
-  start();
-  backend.script_usage({.status = 200, .delay = std::chrono::milliseconds(5000)});
-  EXPECT_EQ(report(batch_of(Json::array({{{"seq", 1}, {"event", "e"}}}))).value, "usage_unavailable");
   auto o = options();
+  o.timings.usage_deadline = std::chrono::milliseconds(1500);  // the answer never comes
+  start(o);
+  backend.script_usage({.status = 200, .hold = true});
+  EXPECT_EQ(report(batch_of(Json::array({{{"seq", 1}, {"event", "e"}}}))).value, "usage_unavailable");
   o.settings.usage_url = "https://127.0.0.1:1/api/mirabont/usage";
   start(o);
   EXPECT_EQ(report(batch_of(Json::array({{{"seq", 1}, {"event", "e"}}}))).value, "usage_unavailable");

@@ -1,6 +1,7 @@
 // The web link parser: compared input by input with Node's built-in WHATWG URL parser on a
-// committed corpus of hard cases plus a fresh random batch, and a few fixed cases that show
-// the normalisations the link command relies on.
+// committed corpus of hard cases plus a fresh random batch (each of our serialisations parsed
+// again to itself), and a few fixed cases that show the normalisations the link command
+// relies on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,6 +101,13 @@ TEST(WebUrlTest, AgreesWithNodeOnCorpusAndRandomBatch) {
     ASSERT_TRUE(std::getline(answers, line)) << "node answered fewer lines";
     Json expected = Json::parse(line);
     Json ours = verdict(input);
+    // What we produce we must take back as it is, whatever Node does with it.
+    if (ours.is_array()) {
+      Json again = verdict(ours[0].get<std::string>());
+      if (again != ours && ++mismatches <= 40)
+        ADD_FAILURE() << "input " << Json(input).dump() << " (seed " << seed << ")\n  ours: " << ours.dump()
+                      << "\n  parsed again: " << again.dump();
+    }
     if (ours == expected) continue;
     if (stricter_idna(ours, expected)) {
       if (++stricter <= 10)
@@ -141,6 +149,11 @@ TEST(WebUrlTest, NormalisesTheHardParts) {
       {"https://אב.com/", "https://xn--4dbc.com/"},
       {"https://א_\u0301/", ""},       // a right-to-left label may not end in a neutral
       {"https://אב.1com/", ""},         // every label of a right-to-left domain keeps the bidi rule
+      {"http:+¼\ufe24", ""},            // the mark follows ASCII once ¼ is mapped to "1⁄4"
+      // "xn--" once the soft hyphen is mapped away: Punycode, checked as if written so
+      {"http://x\u00adn--2-/", ""},      // of plain ASCII
+      {"http://xn\u00ad---7ht/", ""},    // not as it would be encoded
+      {"http://xn\u00ad--hne'-ooa/", "http://xn--hne'-ooa/"},
       {"https://ＥＸＡＭＰＬＥ。com", "https://example.com/"},
       {"http://a b.com", ""},
       {"http://a%2Fb.com", ""},

@@ -3,13 +3,11 @@
 // (its own module, loaded only then).
 import { render } from 'preact';
 import { invoke } from './bridge';
-import type { BootRecord } from './boot';
+import type { BootRecord, RecordedEvent } from './boot';
 import { App, loadDeferredScreens } from './shell/App';
 import type { Track } from './shell/services';
 import type { UsageTracker } from './shell/usage';
-import type { RecordedEvent } from './smoke';
-
-const settled = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+import { settled } from './shell/settled';
 
 export async function start(record: BootRecord, tracker: UsageTracker, root: HTMLElement): Promise<void> {
   const recorded: RecordedEvent[] = [];
@@ -25,7 +23,7 @@ export async function start(record: BootRecord, tracker: UsageTracker, root: HTM
   try {
     // The driver opens every screen at once; it finds them as a user who waited would.
     await loadDeferredScreens();
-    const { smoke } = await import('./smoke');
+    const { smoke } = await import('./smoke/smoke');
     verdict = await smoke(recorded);
   } catch (error) {
     verdict = String(error);

@@ -121,7 +121,7 @@ describe('the page sources', () => {
   it('are read with their imports', () => {
     // A reader that lost the imports would find no cycle in anything.
     expect(graph.get('shell/App.tsx')).toEqual(expect.arrayContaining(['shell/services.ts', 'notes/index.ts', 'views/Board.tsx']));
-    expect(graph.get('main.tsx')).toEqual(expect.arrayContaining(['shell/App.tsx', 'smoke.ts']));
+    expect(graph.get('main.tsx')).toEqual(expect.arrayContaining(['shell/App.tsx', 'smoke/smoke.ts']));
   });
 
   it('hold no import cycle', () => {

@@ -1,6 +1,7 @@
 // The `phone` panel: the sign-in or account body, then the backup section's place and the
 // reference time zone.
 import { BackupSection } from '../backup/BackupSection';
+import type { ExportForm } from '../backup/useExportForm';
 import { importLocalItems } from '../backup/flows';
 import { useShell } from '../shell/services';
 import type { AccountActionName, AccountFields } from './account-action';
@@ -17,6 +18,7 @@ export function AccountPanel(props: {
   timeZoneField: string;
   setTimeZoneField: (value: string) => void;
   showBackup: boolean;
+  exportForm: ExportForm;
 }) {
   const shell = useShell();
   const { t, boot } = shell;
@@ -31,7 +33,7 @@ export function AccountPanel(props: {
         <section class="backup">
           <h3>{t('Backup & restore')}</h3>
           <div class="backup-place" data-place="backup">
-            <BackupSection />
+            <BackupSection form={props.exportForm} />
           </div>
           <TimeZoneForm value={props.timeZoneField} onInput={props.setTimeZoneField} />
         </section>

@@ -1,69 +1,23 @@
 // The backup section's controls in the account panel: save a backup file, restore from one,
-// and (signed in) the planner export by e-mail. The export form and its pending export live
-// here, so they start closed and forgotten every time the account panel's body appears.
-import { useRef, useState } from 'preact/hooks';
+// and (signed in) the planner export by e-mail, whose form and pending export the main
+// component holds (useExportForm.ts).
 import { useShell } from '../shell/services';
 import './backup.css';
 import { restoreBackup, saveBackup } from './flows';
-import { EXPORT_FORMATS, MAX_RECIPIENT, sendPlannerExport, type ExportFormat, type PendingExport } from './export-email';
+import { EXPORT_FORMATS, MAX_RECIPIENT, type ExportFormat } from './export-email';
+import type { ExportForm } from './useExportForm';
 
-export function BackupSection() {
+export function BackupSection({ form }: { form: ExportForm }) {
   const shell = useShell();
   const { t, busy, boot } = shell;
-  const ownerRef = useRef(boot.owner);
-  ownerRef.current = boot.owner;
-  const [formOpen, setFormOpen] = useState(false);
-  const [format, setFormat] = useState<ExportFormat>('csv');
-  const [recipient, setRecipient] = useState('');
-  const [status, setStatus] = useState('');
-  const pending = useRef<PendingExport | null>(null);
-
-  const openForm = () => {
-    setFormat('csv');
-    setRecipient(boot.email ?? '');
-    setStatus('');
-    pending.current = null;
-    setFormOpen(true);
-  };
-  const closeForm = () => {
-    setFormOpen(false);
-    setStatus('');
-    pending.current = null;
-  };
-  const send = () => {
-    const to = recipient.trim();
-    if (to === '') return;
-    setStatus('');
-    void shell.runBusy(async () => {
-      const outcome = await sendPlannerExport(
-        {
-          owner: () => ownerRef.current,
-          workspaceNow: shell.workspaceNow,
-          saveChainTail: shell.saveChainTail,
-          request: (action, body) => shell.request(action, body),
-        },
-        pending.current,
-        to,
-        format,
-      );
-      if (outcome.kind === 'sent') {
-        setFormOpen(false);
-        pending.current = null;
-        setStatus('Export emailed.');
-      } else if (outcome.kind === 'failed') {
-        pending.current = outcome.pending;
-        setStatus(outcome.status);
-      }
-    });
-  };
 
   return (
     <div class="backup-tools">
       <button type="button" class="plain full" disabled={busy} onClick={() => void saveBackup(shell)}>
         {t('Save backup to Downloads')}
       </button>
-      <label class="backup-file">
-        <span>{t('Import backup file')}</span>
+      <label class="plain full file-button backup-file">
+        {t('Import backup file')}
         <input
           type="file"
           accept=".json,application/json"
@@ -78,23 +32,23 @@ export function BackupSection() {
       </label>
       {boot.owner !== 'local' && (
         <>
-          <button type="button" class="plain full" data-planner-export-open disabled={busy} onClick={openForm}>
+          <button type="button" class="plain full" data-planner-export-open disabled={busy} onClick={() => form.openForm(boot.email ?? '')}>
             {t('Email an export')}
           </button>
-          {formOpen && (
+          {form.open && (
             <form
               data-planner-export
               onSubmit={(event) => {
                 event.preventDefault();
-                send();
+                form.send();
               }}
             >
               <label>
                 <span>{t('File format')}</span>
                 <select
-                  value={format}
+                  value={form.format}
                   disabled={busy}
-                  onChange={(event) => setFormat(event.currentTarget.value as ExportFormat)}
+                  onChange={(event) => form.setFormat(event.currentTarget.value as ExportFormat)}
                 >
                   {EXPORT_FORMATS.map((choice) => (
                     <option key={choice.value} value={choice.value}>
@@ -110,13 +64,13 @@ export function BackupSection() {
                   required
                   dir="ltr"
                   maxLength={MAX_RECIPIENT}
-                  value={recipient}
+                  value={form.recipient}
                   disabled={busy}
-                  onInput={(event) => setRecipient(event.currentTarget.value)}
+                  onInput={(event) => form.setRecipient(event.currentTarget.value)}
                 />
               </label>
               <div class="actions">
-                <button type="button" class="plain" disabled={busy} onClick={closeForm}>
+                <button type="button" class="plain" disabled={busy} onClick={form.cancel}>
                   {t('Cancel')}
                 </button>
                 <button type="submit" class="primary" disabled={busy}>
@@ -125,9 +79,9 @@ export function BackupSection() {
               </div>
             </form>
           )}
-          {status && (
+          {form.status && (
             <p class="export-status" role="status">
-              {t(status)}
+              {t(form.status)}
             </p>
           )}
         </>

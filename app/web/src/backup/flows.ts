@@ -22,7 +22,7 @@ export function saveBackup(shell: Shell): Promise<void> {
   return shell.runBusy(async () => {
     const text = backupText(buildBackup(shell.workspaceNow()));
     const name = await shell.invoke('save_backup', { owner: shell.boot.owner, data: text });
-    shell.setPanelMessage(`${shell.t('Saved to Downloads')} · ${String(name)}`);
+    shell.setPanelMessage(`${shell.t('Saved to Downloads')} · ${String(name)}`, 'result');
   });
 }
 
@@ -32,7 +32,7 @@ async function applyRestore(shell: Shell, backup: Backup): Promise<void> {
     await shell.commitWorkspace((draft) => {
       created = applyBackupRecords(draft, backup.records, true, true);
     });
-    shell.setPanelMessage(shell.t('Restored. {count} new items.', { count: created }));
+    shell.setPanelMessage(shell.t('Restored. {count} new items.', { count: created }), 'result');
   });
   shell.startSync(false);
 }
@@ -51,7 +51,7 @@ export async function importLocalItems(shell: Shell): Promise<void> {
     await shell.commitWorkspace((draft) => {
       importLocalRecords(draft, local);
     });
-    shell.setPanelMessage(shell.t('Local items copied.'));
+    shell.setPanelMessage(shell.t('Local items copied.'), 'result');
   });
   shell.startSync(false);
 }

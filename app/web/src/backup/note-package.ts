@@ -1,15 +1,17 @@
 // The note package: a zip archive of one note, its attachments' bytes under "files/" + id and
 // "manifest.json" as the last entry, all stored uncompressed. Reading checks every entry's
 // name and declared size before it is extracted, so a foreign or oversized archive is refused
-// before its large entries are unpacked. Imported attachments always get new ids, so the same
+// before its large entries are unpacked, and a deflated entry must inflate to exactly its
+// declared size (the zip reader alone would cut a longer one short). Imported attachments always get new ids, so the same
 // package imported twice gives two independent notes.
-import { unzipSync, zipSync, type UnzipFileInfo, type Zippable } from 'fflate';
+import { inflateSync, unzipSync, zipSync, type UnzipFileInfo, type Zippable } from 'fflate';
 import {
   attachmentInventory, fail, isAssetId, newId, validateRecord,
   type DocNode, type Note, type RichDocument, type StagedAsset,
 } from '../model';
 import { isNonBlank, isObject } from '../model/values';
 import { base64ToBytes, bytesToBase64 } from './base64';
+import { directoryEntries } from './zip-directory';
 
 export const PACKAGE_FORMAT = 'mirnote';
 export const PACKAGE_VERSION = 1;
@@ -85,6 +87,37 @@ export function entryFilter(): (entry: UnzipFileInfo) => boolean {
   };
 }
 
+const DEFLATE = 8;
+
+// The checked entries by name. Stored entries and any other method go through the zip reader
+// (which raises its own error for an unknown method); deflated ones are inflated here into a
+// buffer one byte longer than declared, so that content beyond the declared size shows.
+function unzipArchive(bytes: Uint8Array): Record<string, Uint8Array> {
+  const check = entryFilter();
+  const deflated = new Map<number, string>();
+  let index = 0;
+  const entries = unzipSync(bytes, {
+    filter: (entry) => {
+      check(entry);
+      const at = index++;
+      if (entry.compression !== DEFLATE) return true;
+      deflated.set(at, entry.name);
+      return false;
+    },
+  });
+  if (deflated.size === 0) return entries;
+  const directory = directoryEntries(bytes);
+  if (directory.length !== index) fail('invalid_backup');
+  for (const [at, name] of deflated) {
+    const { compression, start, size, originalSize } = directory[at]!;
+    if (compression !== DEFLATE) fail('invalid_backup');
+    const out = inflateSync(bytes.subarray(start, start + size), { out: new Uint8Array(originalSize + 1) });
+    if (out.length !== originalSize) fail('invalid_backup');
+    entries[name] = out;
+  }
+  return entries;
+}
+
 function parseManifest(bytes: Uint8Array | undefined): unknown {
   if (!bytes) throw new SyntaxError('the package has no manifest');
   let text: string;
@@ -107,7 +140,7 @@ function renameAssets(node: DocNode, ids: Map<string, string>): void {
 // error for an archive it cannot read or an unknown compression method.
 export function readNotePackageBytes(bytes: Uint8Array): NotePackage {
   if (bytes.length === 0 || bytes.length > MAX_PACKAGE_FILE) fail('invalid_backup');
-  const entries = unzipSync(bytes, { filter: entryFilter() });
+  const entries = unzipArchive(bytes);
   const manifest = parseManifest(entries[MANIFEST]);
   if (!isObject(manifest) || manifest.format !== PACKAGE_FORMAT || manifest.version !== PACKAGE_VERSION) fail('invalid_backup');
   if (!Array.isArray(manifest.assets)) fail('invalid_backup');

@@ -1,7 +1,7 @@
 // The page's localisation: the languages, their tables and the lookup, language choice, the
 // document's language and direction, and date texts.
 export { languageNames, languageName, isLanguageCode, type LanguageCode } from './languages';
-export { messageKeys, type MessageKey, type MessageTable } from './keys';
+export { messageKeys, noteEditorKeys, type MessageKey, type MessageTable } from './keys';
 export { messageTables } from './tables';
 export { translate, interpolate, translator, type MessageParams, type Translator } from './translate';
 export { normalizeLocale, resolveLocale, SYSTEM_CHOICE } from './locale';

@@ -1,17 +1,21 @@
-// The note dialog in the modal panel: the title field, the plain text area or the rich editor,
-// and the footer. Saving and deleting run as busy actions through the shell's commits; a sync
-// run follows either way.
+// The note dialog in the modal panel: the title field, the plain text area or the rich editor
+// (with the recorder in record mode, signed in only), and the footer. Saving, deleting, the
+// package download and import and the PDF e-mail run as busy actions; importing keeps the
+// dialog as it was, so a failed import shows its message over what was typed.
 import { Trash2 } from 'lucide-preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { appendToNoteBody, useNoteDictation } from '../assistant/note-dictation';
 import { Recorder } from '../assistant/Recorder';
 import { downloadNote, importNote, PACKAGE_EXTENSION } from '../backup';
-import { entryOf, type Note } from '../model';
+import { entryOf, referenceZone, type Note } from '../model';
+import { PlansLink } from '../plans/PlansLink';
 import { useShell, type ShellServices } from '../shell/services';
 import { openNoteTarget, readAttachment, stageAttachments, type AttachmentHost } from './attachments';
 import { attachDropZone } from './drop-zone';
 import { createNoteEditor, type NoteEditor } from './editor';
 import { deleteNote, derivedTitle, saveNote } from './note-form';
+import { isNote } from './notes-of';
+import { PDF_FAILED, PDF_SENT, PDF_SIGN_IN, pdfContent, sendNotePdf } from './pdf-email';
 import type { NoteDialogControl } from './session';
 import './notes.css';
 
@@ -38,6 +42,7 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
   const editorRef = useRef<NoteEditor | null>(null);
   const rich = state?.rich ?? false;
   const recording = shell.voice?.recording ?? false;
+  const guest = shell.boot.owner === 'local';
   // In record mode, transcripts land on a new line of the plain body.
   useNoteDictation(shell.voice, !!state?.record && !rich, (text) =>
     dialog.update({ body: appendToNoteBody(dialog.current()?.body ?? '', text) }),
@@ -98,7 +103,8 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
         }
         dialog.update({ pending: files, rich: true, valid: false });
       },
-      () => !shellRef.current.busy && !recording,
+      // Read at the moment of the drag: the zone outlives the render that set it up.
+      () => !shellRef.current.busy && !(shellRef.current.voice?.recording ?? false),
     );
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [rich]);
@@ -114,6 +120,33 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
     if (stored?.kind !== 'note') return;
     const attachments = attachmentHost(() => shellRef.current);
     await downloadNote(shell, stored as Note, (id) => readAttachment(attachments, id));
+  };
+
+  // The note as stored goes out, not what the dialog holds now.
+  const emailPdf = () => {
+    if (shell.boot.owner === 'local') {
+      shell.openPanel('phone');
+      shell.setPanelMessage(PDF_SIGN_IN);
+      return;
+    }
+    const workspace = shell.workspaceNow();
+    const stored = entryOf(workspace, state.id)?.value;
+    if (!isNote(stored)) return;
+    const content = pdfContent(stored, shell.locale, referenceZone(workspace));
+    void shell.runBusy(async () => {
+      const outcome = await sendNotePdf(
+        { owner: () => shellRef.current.boot.owner, request: (action, body) => shellRef.current.request(action, body), memory: dialog.pdfMemory },
+        state.id,
+        content,
+      );
+      const now = shellRef.current;
+      if (outcome === 'sent') now.showToast(now.t(PDF_SENT));
+      else if (outcome === 'plans') now.openPlans('pdf');
+      else if (outcome === 'sign_in') {
+        now.openPanel('phone');
+        now.setPanelMessage(PDF_SIGN_IN);
+      } else if (outcome === 'failed') now.setPanelMessage(PDF_FAILED);
+    });
   };
 
   const run = async (remove: boolean) => {
@@ -170,28 +203,36 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
           <button type="button" class="plain rich-switch" disabled={recording} onClick={() => dialog.update({ rich: true, pending: [] })}>
             {t('Rich text and attachments')}
           </button>
-          {state.record && shell.voice && <Recorder voice={shell.voice} />}
+          {state.record && shell.voice && !guest && (
+            <div class="note-recorder" data-place="recorder">
+              <PlansLink disabled={recording || shell.voice.transcribing} />
+              <Recorder voice={shell.voice} />
+            </div>
+          )}
         </>
       )}
       <div class="actions">
-        {editing ? <span data-place="note-pdf" /> : null}
+        {editing && (
+          <button type="button" class="plain" data-note-pdf disabled={busy || recording} onClick={emailPdf}>
+            {t('Email PDF')}
+          </button>
+        )}
         {editing ? (
           <button type="button" class="plain" disabled={busy} onClick={() => void downloadStored()}>
             {t('Download note')}
           </button>
         ) : (
-          <label class="plain import-note">
+          <label class="plain file-button import-note">
             {t('Import note')}
             <input
               type="file"
               accept={PACKAGE_EXTENSION}
-              hidden
               disabled={busy}
               onChange={(event) => {
                 const input = event.currentTarget as HTMLInputElement;
                 const file = input.files?.[0];
                 input.value = '';
-                if (file) void importNote(shell, file).then(() => shell.closePanel());
+                if (file) void importNote(shell, file);
               }}
             />
           </label>

@@ -2,10 +2,11 @@
 // back (staged here or from the service) and opening a link or an attachment's address in the
 // browser through the native side.
 import type { StagedAsset, Workspace } from '../model/workspace';
+import { pageSettings } from '../settings';
 import { codeError } from '../shell/errors';
 
-// The product's API host, which serves attachment downloads; the build may name another.
-export const ATTACHMENT_HOST: string = import.meta.env?.VITE_MIRABONT_API_HOST ?? 'api.mirabont.example';
+// The product's API host, which serves attachment downloads (a build setting).
+export const ATTACHMENT_HOST: string = pageSettings.apiHost;
 
 export interface AttachmentHost {
   owner(): string;

@@ -11,13 +11,15 @@ import { createAttachQueue, type Message, type QueuedFile } from './attach-queue
 import { attachmentNode } from './attachment-node';
 import { contentOf, documentFromText, type NoteContent } from './content';
 import { attachDropZone } from './drop-zone';
+import { noteEditorText } from './editor-korean';
 import { ACCOUNT_LIMIT_MIB, FILE_LIMIT_MIB, PHOTO_TYPES, type AttachSource } from './limits';
 
 export interface NoteEditorOptions {
   body: string;
   document?: RichDocument;
   language?: string;
-  translate: (key: string, params?: Record<string, string | number>) => string;
+  // The page's lookup; without it the editor uses its own Korean table for `language` "ko".
+  translate?: (key: string, params?: Record<string, string | number>) => string;
   change: (content: NoteContent) => void;
   valid: (valid: boolean) => void;
   stage: (assets: StagedAsset[]) => Promise<void>;
@@ -53,7 +55,7 @@ function element<K extends keyof HTMLElementTagNameMap>(tag: K, props: Partial<H
 }
 
 export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, initialFiles: QueuedFile[] = []): NoteEditor {
-  const t = options.translate;
+  const t = options.translate ?? noteEditorText(options.language);
   let alive = true;
   let contentValid = true;
   let preparing = false;
@@ -121,6 +123,9 @@ export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, 
         return true;
       },
       handleDOMEvents: {
+        // The editing view cancels the default of Escape, which would keep the dialog from
+        // closing; claiming the key here leaves it to the dialog.
+        keydown: (_view, event) => event.key === 'Escape',
         // The web view must never follow a link inside the note.
         click: (_view, event) => {
           if ((event.target as HTMLElement | null)?.closest?.('a[href]')) event.preventDefault();

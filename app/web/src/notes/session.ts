@@ -6,6 +6,7 @@ import { isNote } from './notes-of';
 import { entryOf } from '../model/workspace';
 import type { ShellServices } from '../shell/services';
 import type { NoteForm } from './note-form';
+import type { PdfRequestMemory } from './pdf-email';
 
 export interface NoteState extends NoteForm {
   heading: string;
@@ -21,19 +22,25 @@ export interface NoteDialogControl {
   current: () => NoteState | null;
   update: (change: Partial<NoteState>) => void;
   open: (shell: ShellServices, id: string | null, record?: boolean) => void;
+  // The PDF e-mail's request id, kept across openings so that a retry of the same content
+  // reuses it.
+  pdfMemory: PdfRequestMemory;
 }
 
 export const NOTE_FOCUS = '.note-dialog textarea, .note-dialog .note-body';
+export const RECORD_FOCUS = '.note-dialog [data-record-button]';
 
 export function useNoteDialog(): NoteDialogControl {
   const [state, setState] = useState<NoteState | null>(null);
   const ref = useRef<NoteState | null>(null);
+  const pdfMemory = useRef<PdfRequestMemory>({ key: '', requestId: '' }).current;
   const set = (next: NoteState | null) => {
     ref.current = next;
     setState(next);
   };
   return {
     state,
+    pdfMemory,
     current: () => ref.current,
     update: (change) => {
       if (ref.current) set({ ...ref.current, ...change });
@@ -58,7 +65,7 @@ export function useNoteDialog(): NoteDialogControl {
         next = { id: '', snapshot: '', title: '', body: '', heading: record ? 'Record' : 'New Note', rich: false, valid: true, record, pending: [] };
       }
       set(next);
-      shell.openPanel('note', record && id === null ? '.note-dialog [data-place="recorder"] button' : NOTE_FOCUS);
+      shell.openPanel('note', record && id === null ? RECORD_FOCUS : NOTE_FOCUS);
       if (id === null) shell.startEditorTracking('note');
       else shell.endEditorTracking();
     },

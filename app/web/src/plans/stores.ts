@@ -1,5 +1,6 @@
 // The two phone stores, in the order the plans dialog offers them. The QR codes point at the
-// same store pages that the native side opens with its default build settings.
+// store pages of the build's settings, the same ones the native side opens.
+import { pageSettings } from '../settings';
 import { qrDataUrl } from './qr-image';
 import type { StoreName } from './wallet';
 
@@ -12,14 +13,8 @@ export interface StoreEntry {
 }
 
 export const STORES: StoreEntry[] = [
-  { store: 'apple', platform: 'ios', name: 'App Store', page: 'https://apps.apple.com/app/id0000000000', size: 222 },
-  {
-    store: 'google',
-    platform: 'android',
-    name: 'Google Play',
-    page: 'https://play.google.com/store/apps/details?id=com.mirabont.mobile',
-    size: 246,
-  },
+  { store: 'apple', platform: 'ios', name: 'App Store', page: pageSettings.appStorePage, size: 222 },
+  { store: 'google', platform: 'android', name: 'Google Play', page: pageSettings.playStorePage, size: 246 },
 ];
 
 export const storeName = (store: StoreName | null): string => (store === 'apple' ? 'App Store' : 'Google Play');

@@ -14,8 +14,8 @@ import { errorMessage, usageReason } from './errors';
 import { localStore, quietStore } from './local-store';
 import { pageServices } from './page-services';
 import { Panel } from './Panel';
-import { usePlans, type Plans } from '../plans/usePlans';
-import { ShellContext, type TabKey, type Track } from './services';
+import { needsWallet, usePlans, type Plans } from '../plans/usePlans';
+import { ShellContext, type ShellServices, type TabKey, type Track } from './services';
 import { Sidebar } from './Sidebar';
 import { useBusy } from './useBusy';
 import { useCommitChain } from './useCommitChain';
@@ -42,6 +42,7 @@ import { AssistantPanel } from '../assistant/AssistantPanel';
 import { useVoice } from '../assistant/useVoice';
 import { NotesScreen } from '../notes/NotesScreen';
 import { useNoteDialog } from '../notes/session';
+import { useExportForm } from '../backup/useExportForm';
 import { deferredScreen } from './deferred';
 
 // The note dialog (with the rich text editor) and the plans dialog (with its QR codes) are
@@ -74,6 +75,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   const account = useAccountForm();
   const [tab, setTab] = useState<TabKey>('calendar');
   const noteDialog = useNoteDialog();
+  // The note dialog's state is set before its panel opens, so the opening sees record mode.
+  const noteRecordMode = () => noteDialog.current()?.record ?? false;
+  const servicesRef = useRef<ShellServices | null>(null);
+  const exportForm = useExportForm(() => servicesRef.current!);
   const meterRef = useRef<Meter | null>(null);
   // Set below, once the plans and the recorder exist; the panel and the busy runner, made
   // before them, reach them here. A clip lives only while the panel stays open.
@@ -87,9 +92,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     opening: (kind) => {
       if (kind !== 'edit' && kind !== 'note' && kind !== 'remove') tracking.end();
       if (kind === 'search') board.setQuery('');
-      if (kind === 'voice' || kind === 'phone') plansRef.current?.refreshWallet();
+      if (needsWallet(kind, noteRecordMode())) plansRef.current?.refreshWallet();
       if (kind === 'phone') {
         account.setTimeZoneField(referenceZone(chain.state().workspace));
+        exportForm.reset();
         if (bootRef.current.owner === 'local') track('auth_view');
       }
     },
@@ -121,6 +127,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     openPanel: (kind) => panel.openPanel(kind),
     recording: () => services.voice?.recording ?? false,
     clipWaiting: () => (services.voice?.clip ?? '') !== '',
+    noteRecordMode,
     storage: quietStore,
   });
   plansRef.current = plans;
@@ -151,6 +158,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     playSound: sounds.play,
     plans,
   });
+  servicesRef.current = services;
   const voice = useVoice({ shell: services, setEditor: board.setEditor });
   services.voice = voice;
   services.recording = voice.recording;
@@ -262,6 +270,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
         timeZoneField={account.timeZoneField}
         setTimeZoneField={account.setTimeZoneField}
         showBackup={!panel.confirm}
+        exportForm={exportForm}
       />
     ) : panel.kind === 'voice' ? (
       <AssistantPanel />
@@ -321,6 +330,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
           kind={panel.kind}
           open={panel.open}
           message={panel.message}
+          messageIsResult={panel.messageIsResult}
           heading={panelHeading}
           body={panelBody}
           confirm={panel.confirm}

@@ -19,6 +19,7 @@ export function Panel(props: {
   kind: PanelKind;
   open: boolean;
   message: string;
+  messageIsResult?: boolean;
   confirm: ConfirmRequest | null;
   heading?: string;
   body?: ComponentChildren;
@@ -45,7 +46,7 @@ export function Panel(props: {
         </button>
       </header>
       {props.message && (
-        <p class="alert" role="status">
+        <p class={props.messageIsResult ? 'alert result' : 'alert'} role="status">
           {t(props.message)}
         </p>
       )}

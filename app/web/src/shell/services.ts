@@ -16,6 +16,8 @@ export type TabKey = 'calendar' | 'tasks' | 'notes';
 export type PanelKind = 'edit' | 'remove' | 'search' | 'note' | 'voice' | 'phone' | 'sounds';
 export type EditorKind = 'event' | 'task' | 'note';
 export type SoundEvent = 'save' | 'done';
+// A panel message says what went wrong, or what an action came to.
+export type MessageTone = 'problem' | 'result';
 
 export interface ConfirmRequest {
   label: string;
@@ -57,7 +59,7 @@ export interface ShellServices {
   playSound: (event: SoundEvent) => void;
   // Replaces the boot record (sign-in, sign-out); the workspace follows it.
   replaceBoot: (boot: BootRecord) => Promise<void>;
-  setPanelMessage: (text: string) => void;
+  setPanelMessage: (text: string, tone?: MessageTone) => void;
   startSync: (manual: boolean) => void;
   // The assistant's and the recorder's state (the voice line, the assistant panel, the note
   // editor's recorder).

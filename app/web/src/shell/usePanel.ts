@@ -3,7 +3,7 @@
 // and then focuses the body's first field; what else an open or a close means for the page
 // (tracking, the wallet, a recorded clip) comes through the hooks.
 import { useCallback, useRef, useState } from 'preact/hooks';
-import type { ConfirmRequest, PanelKind } from './services';
+import type { ConfirmRequest, MessageTone, PanelKind } from './services';
 
 const DEFAULT_FOCUS = 'input[type="text"],input[type="search"]';
 
@@ -21,7 +21,14 @@ export function usePanel(hooks: PanelHooks) {
   hooksRef.current = hooks;
   const [kind, setKind] = useState<PanelKind>('edit');
   const [open, setOpen] = useState(false);
-  const [message, setMessage] = useState('');
+  const [message, setMessageText] = useState('');
+  // A result (a saved file, a restore) is shown on the same line as a failure but not drawn
+  // as one.
+  const [messageIsResult, setMessageIsResult] = useState(false);
+  const setMessage = useCallback((text: string, tone: MessageTone = 'problem') => {
+    setMessageText(text);
+    setMessageIsResult(tone === 'result');
+  }, []);
   const [confirm, setConfirm] = useState<ConfirmRequest | null>(null);
   const dialogRef = useRef<HTMLDialogElement>(null);
   const openRef = useRef(false);
@@ -51,7 +58,10 @@ export function usePanel(hooks: PanelHooks) {
 
   const closePanel = useCallback(() => dialogRef.current?.close(), []);
 
+  // The close event arrives a task after the dialog closed; when the panel was opened again in
+  // between, it belongs to the earlier opening and must not close the new one.
   const onClosed = useCallback(() => {
+    if (dialogRef.current?.open) return;
     openRef.current = false;
     hooksRef.current.closed();
     setConfirm(null);
@@ -65,6 +75,7 @@ export function usePanel(hooks: PanelHooks) {
     open,
     isOpen,
     message,
+    messageIsResult,
     setMessage,
     confirm,
     setConfirm,

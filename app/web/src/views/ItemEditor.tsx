@@ -53,8 +53,11 @@ export function ItemEditor() {
       </label>
       <label class="field">
         <span>{t('Date and time')}</span>
+        {/* Dates, times and the reminder minutes read left to right in every language; a
+            right-to-left date-time field would show 10:00 as 00:10. */}
         <input
           type={fields.allDay ? 'date' : 'datetime-local'}
+          dir="ltr"
           value={fields.date}
           onInput={(event) => set({ date: value(event) })}
         />
@@ -94,6 +97,7 @@ export function ItemEditor() {
           <input
             type="text"
             inputMode="numeric"
+            dir="ltr"
             placeholder="10, 60"
             value={fields.remindersText}
             onInput={(event) => set({ remindersText: value(event) })}

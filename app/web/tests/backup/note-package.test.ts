@@ -43,6 +43,20 @@ function renameEntry(archive: Uint8Array, from: string, to: string): Uint8Array 
   return out;
 }
 
+// Rewrites the uncompressed size that the local and the central header declare for an entry.
+function declareSize(archive: Uint8Array, name: string, size: number): Uint8Array {
+  const out = archive.slice();
+  const view = new DataView(out.buffer);
+  const wanted = encoder.encode(name);
+  const named = (at: number, length: number) => length === wanted.length && wanted.every((byte, j) => out[at + j] === byte);
+  for (let i = 0; i + 46 <= out.length; i++) {
+    const signature = view.getUint32(i, true);
+    if (signature === 0x04034b50 && named(i + 30, view.getUint16(i + 26, true))) view.setUint32(i + 22, size, true);
+    if (signature === 0x02014b50 && named(i + 46, view.getUint16(i + 28, true))) view.setUint32(i + 24, size, true);
+  }
+  return out;
+}
+
 const refusedWith = (archive: Uint8Array) => {
   try {
     readNotePackageBytes(archive);
@@ -102,6 +116,29 @@ describe('readNotePackageBytes', () => {
   it('accepts deflated entries', () => {
     const archive = zipOf({ ['files/' + PHOTO]: PNG, 'manifest.json': manifestOf(richNote('sun'), [bothAssets[0]]) }, 9);
     expect(readNotePackageBytes(archive).files).toHaveLength(1);
+  });
+
+  // The zip reader inflates into a buffer of the declared size: a longer content would be cut
+  // short and imported as if it were whole.
+  describe('a deflated entry whose declared size is not its content', () => {
+    const content = encoder.encode('%PDF-1.4 '.repeat(40));
+    const archive = zipOf({ ['files/' + PHOTO]: content, 'manifest.json': manifestOf(richNote('sun'), [bothAssets[0]]) }, 9);
+    it.each<[string, number]>([
+      ['declared one byte short', content.length - 1],
+      ['declared half', content.length / 2],
+      ['declared one byte long', content.length + 1],
+    ])('%s is refused', (_, size) => {
+      expect(String(refusedWith(declareSize(archive, 'files/' + PHOTO, size)))).toBe('Error: invalid_backup');
+    });
+    it('a truthful one is read whole', () => {
+      const [file] = readNotePackageBytes(declareSize(archive, 'files/' + PHOTO, content.length)).files;
+      expect(base64ToBytes(file!.data)).toEqual(content);
+    });
+    it('a manifest declared short is refused too', () => {
+      const manifest = JSON.stringify(manifestOf(plainNote(), []));
+      const short = declareSize(zipOf({ 'manifest.json': manifest }, 9), 'manifest.json', manifest.length - 5);
+      expect(String(refusedWith(short))).toBe('Error: invalid_backup');
+    });
   });
 
   const note = richNote('sun', { photo: PHOTO, file: FILE });

@@ -4,9 +4,9 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Item, Workspace } from '../../src/model';
 import { A, clean, item, workspaceOf } from '../model/fixtures';
-import { memoryStore, openPage, startHarness, stopHarness } from './harness';
+import { memoryStore, microphone, openPage, startHarness, stopHarness } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 // A tenth of a second of 16-bit silence at 16 kHz.
@@ -21,19 +21,16 @@ function nativeSide(answers: Record<string, Answer>) {
   store.state.data = workspaceOf({ [A]: clean(item({ title: 'Dentist', at: Date.UTC(2025, 2, 4, 15, 30) })) }, 'UTC');
   store.state.version = 1;
   const requests: { action: string; body: Record<string, unknown> }[] = [];
-  let capture: ((clip: string) => void) | null = null;
+  const mic = microphone(SILENCE);
   const side = {
     store,
     requests,
-    stops: 0,
+    get stops() {
+      return mic.stops;
+    },
     handler: async (command: string, args: Record<string, unknown>) => {
-      if (command === 'capture') return new Promise<string>((resolve) => (capture = resolve));
-      if (command === 'stop_capture') {
-        side.stops += 1;
-        capture?.(SILENCE);
-        capture = null;
-        return null;
-      }
+      const recorded = mic.handle(command);
+      if (recorded) return recorded;
       if (command === 'request') {
         const action = args.action as string;
         const body = args.body as Record<string, unknown>;

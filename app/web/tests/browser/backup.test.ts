@@ -1,8 +1,11 @@
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { buildNotePackage } from '../../src/backup/note-package';
+import { SETTINGS_ID } from '../../src/model';
 import { SyncService } from '../sync/service';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const A = '3f2a6c1e-9b7d-4e5f-8a1b-2c3d4e5f6a7b';
@@ -64,6 +67,70 @@ describe('backup section', () => {
     const text = saved[0]!.data as string;
     expect(text.startsWith('{\n  "format": "mirabont",\n  "version": 1,\n  "exportedAt": ')).toBe(true);
     expect(JSON.parse(text).records).toEqual([{ id: A, value: task('Pack bags') }]);
+    await run.close();
+  });
+
+  it('draws a saved backup\'s file name unlike a failure, so it does not read as one', async () => {
+    const store = memoryStore();
+    let answers = [() => Promise.reject('write_failed'), () => 'Mirabont-0c7e.json'];
+    const run = await openPage((command, args) => (command === 'save_backup' ? answers.shift()!() : store.handler(command, args)));
+    const page = run.page;
+    await page.click('button.sync');
+    const look = () => page.$eval('dialog .alert', (line) => [line.textContent, getComputedStyle(line).backgroundColor]);
+    await page.click('.backup button:has-text("Save backup to Downloads")');
+    await expect.poll(() => page.textContent('dialog .alert')).toBe('Could not complete. Check your connection and input.');
+    const [, failure] = await look();
+    await page.click('.backup button:has-text("Save backup to Downloads")');
+    await expect.poll(() => page.textContent('dialog .alert')).toBe('Saved to Downloads · Mirabont-0c7e.json');
+    const [, result] = await look();
+    expect(result).not.toBe(failure);
+    answers = [];
+    await run.close();
+  });
+
+  // The browser draws a bare file input with its own texts, in its own language ("Choose
+  // File", "no file selected"); the page's translated label stands in for it, and the input
+  // itself stays in the keyboard's reach.
+  const backupFile = async () => ({
+    name: 'backup.json',
+    mimeType: 'application/json',
+    buffer: Buffer.from(JSON.stringify({ format: 'mirabont', version: 1, exportedAt: 1, records: [{ id: A, value: task('Kept') }] })),
+  });
+  const packageFile = async () => ({
+    name: 'trip.mirnote',
+    mimeType: 'application/octet-stream',
+    buffer: Buffer.from(await buildNotePackage({ kind: 'note', title: 'Trip', body: 'Pack', createdAt: 1, manualOrder: null }, async () => ({ name: '', data: '' }))),
+  });
+  it.each([
+    ['the backup file', 'de', 'Sicherungsdatei importieren', backupFile, async (page: Page) => {
+      await page.click('button.sync');
+      await page.focus('.backup button.plain');
+    }, '.confirm'],
+    ['a note package', 'ko', '메모 가져오기', packageFile, async (page: Page) => {
+      await page.click('nav button:nth-child(3)');
+      await page.click('section.notes .notes-toolbar button.primary');
+      await page.focus('.note-dialog button.rich-switch');
+    }, '.note-row'],
+  ])('%s is chosen through a translated button that Tab and Space reach', async (_, language, label, file, open, done) => {
+    const store = memoryStore();
+    store.state.data = workspace({ [SETTINGS_ID]: { kind: 'settings', uiLanguage: language } });
+    store.state.version = 1;
+    const run = await openPage(store.handler);
+    const page = run.page;
+    await page.waitForFunction((lang) => document.documentElement.lang === lang, language);
+    await open(page);
+    await page.keyboard.press('Tab');
+    const picker = await page.evaluate(() => {
+      const input = document.activeElement as HTMLInputElement;
+      const button = input.closest('label')!;
+      return { type: input.type, text: button.textContent!.trim(), inputWidth: input.getBoundingClientRect().width, buttonWidth: button.getBoundingClientRect().width };
+    });
+    expect(picker).toMatchObject({ type: 'file', text: label });
+    expect(picker.inputWidth).toBeLessThanOrEqual(1);
+    expect(picker.buttonWidth).toBeGreaterThan(60);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
+    await chooser.setFiles(await file());
+    await page.waitForSelector(done);
     await run.close();
   });
 
@@ -154,6 +221,48 @@ describe('backup section', () => {
     expect(native.exports[2]!.body).toMatchObject({ recipient: 'bob@example.test', format: 'json' });
     expect(native.exports[2]!.body.requestId).not.toBe(first.requestId);
     expect(await page.$('[data-planner-export]')).toBeNull();
+    await run.close();
+  });
+
+  it('a confirmation in between keeps the pending export; opening the panel again forgets it', async () => {
+    const native = signedIn(workspace({ [A]: task('Plan') }));
+    const offline = () => {
+      throw 'offline';
+    };
+    native.answerExports([offline, () => ({ ok: true }), offline]);
+    const run = await openPage(native.handler);
+    const page = run.page;
+    await page.click('button.sync');
+    await page.click('[data-planner-export-open]');
+    await page.click('[data-planner-export] button[type=submit]');
+    await expect.poll(() => page.textContent('.export-status')).toBe('Could not send the export. Try again.');
+    // The sign-out question replaces the panel's body for a moment.
+    await page.click('.account > button:text-is("Sign out")');
+    await page.waitForSelector('.confirm');
+    expect(await page.$('[data-planner-export]')).toBeNull();
+    await page.click('.confirm button.plain');
+    await page.waitForSelector('[data-planner-export]');
+    expect(await page.textContent('.export-status')).toBe('Could not send the export. Try again.');
+    await page.click('[data-planner-export] button[type=submit]');
+    await expect.poll(() => page.textContent('.export-status')).toBe('Export emailed.');
+    expect(native.exports).toHaveLength(2);
+    expect(JSON.stringify(native.exports[1]!.body)).toBe(JSON.stringify(native.exports[0]!.body));
+
+    // A failed attempt, then the panel closed and opened again: the form and the export are gone.
+    await page.click('[data-planner-export-open]');
+    await page.click('[data-planner-export] button[type=submit]');
+    await expect.poll(() => native.exports.length).toBe(3);
+    await expect.poll(() => page.textContent('.export-status')).toBe('Could not send the export. Try again.');
+    await page.click('dialog.panel .close');
+    await page.click('button.sync');
+    await page.waitForSelector('[data-planner-export-open]');
+    expect(await page.$('[data-planner-export]')).toBeNull();
+    expect(await page.$('.export-status')).toBeNull();
+    native.answerExports([() => ({ ok: true })]);
+    await page.click('[data-planner-export-open]');
+    await page.click('[data-planner-export] button[type=submit]');
+    await expect.poll(() => native.exports.length).toBe(4);
+    expect(native.exports[3]!.body.requestId).not.toBe(native.exports[2]!.body.requestId);
     await run.close();
   });
 });

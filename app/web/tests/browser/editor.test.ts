@@ -6,7 +6,7 @@ import type { Item, PlanEntry, Workspace } from '../../src/model';
 import { A, B, C, item, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const today = () => new Date().toISOString().slice(0, 10);

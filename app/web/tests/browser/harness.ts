@@ -30,9 +30,12 @@ function chromiumPath(): string {
   throw new Error('no chromium on PATH (set CHROMIUM_PATH)');
 }
 
-export async function startHarness(): Promise<void> {
+export const startHarness = (): Promise<void> => startHarnessWith({});
+
+// `define` replaces the page build's constants, as a test's build of the page may.
+export async function startHarnessWith(define: Record<string, string>): Promise<void> {
   const root = fileURLToPath(new URL('../..', import.meta.url));
-  server = await createServer({ root, logLevel: 'error', server: { host: '127.0.0.1', port: 0, hmr: false } });
+  server = await createServer({ root, logLevel: 'error', define, server: { host: '127.0.0.1', port: 0, hmr: false } });
   await server.listen();
   browser = await chromium.launch({
     executablePath: chromiumPath(),
@@ -49,6 +52,8 @@ export interface PageOptions {
   // The page's clock, fixed at this instant (timers still run); the device zone is UTC then.
   clock?: string;
   reducedMotion?: 'reduce' | 'no-preference';
+  // Runs on the page before it is first loaded (scripts to add, requests to route).
+  prepare?: (page: Page) => Promise<unknown>;
 }
 
 // Opens the page with `handler` standing in for every native command.
@@ -65,6 +70,8 @@ export async function openPage(
     ...(options.clock ? { timezoneId: 'UTC' } : {}),
     ...(options.reducedMotion ? { reducedMotion: options.reducedMotion } : {}),
   });
+  // Each step waits for its element or event; the limit only ends a hang (see vite.config.ts).
+  context.setDefaultTimeout(120_000);
   const page = await context.newPage();
   if (options.clock) await page.clock.setFixedTime(new Date(options.clock));
   const calls: PageRun['calls'] = [];
@@ -83,8 +90,27 @@ export async function openPage(
       messageHandlers: { mirabont: { postMessage: (text: string) => call(text) } },
     };
   });
+  await options.prepare?.(page);
   await page.goto(`http://127.0.0.1:${address.port}/index.html`);
   return { page, calls, close: () => context.close() };
+}
+
+// A microphone: `capture` waits until `stop_capture`, which ends it with `clip`. `handle`
+// answers those two commands and returns undefined for any other.
+export function microphone(clip: string) {
+  let capture: ((clip: string) => void) | null = null;
+  const mic = {
+    stops: 0,
+    handle(command: string): Promise<unknown> | undefined {
+      if (command === 'capture') return new Promise<string>((resolve) => (capture = resolve));
+      if (command !== 'stop_capture') return undefined;
+      mic.stops += 1;
+      capture?.(clip);
+      capture = null;
+      return Promise.resolve(null);
+    },
+  };
+  return mic;
 }
 
 // A stand-in that keeps the payload the way the native store does.

@@ -9,7 +9,7 @@ import { SETTINGS_ID } from '../../src/model';
 import { A, B, C, item, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 // Tuesday 6 January 2026; the reference zone and the browser are both UTC.
@@ -196,6 +196,42 @@ describe('the item editor', () => {
     expect(chips[0]!.fill).toBe(`rgb(${rgb})`);
     await run.close();
   });
+
+  it.each([
+    ['the editor\'s title', (page: Page) => page.click('.board .add'), 'dialog[open] .plan-editor input[type=text]'],
+    ['the sign-in e-mail', (page: Page) => page.click('button.sync'), 'dialog[open] input[type=email]'],
+  ])('draws what is typed into %s in the text colour, not the grey of the captions', async (_, open, field) => {
+    const run = await openPage(storeWith({}).handler);
+    const { page } = run;
+    await ready(page);
+    await open(page);
+    await page.fill(field, 'ada@example.test');
+    const colours = await page.$eval(field, (input) => ({
+      value: getComputedStyle(input).color,
+      page: getComputedStyle(document.documentElement).color,
+    }));
+    expect(colours.value).toBe(colours.page);
+    await run.close();
+  });
+
+  // A right-to-left date-time field lays its parts out from the right, so 10:00 reads 00:10.
+  it('keeps the date, time and reminder fields left-to-right in Arabic', async () => {
+    const run = await openPage(storeWith({}, 'ar').handler);
+    const { page } = run;
+    await ready(page, 'ar');
+    await page.click('.board .add');
+    await page.waitForSelector('dialog[open] .plan-editor');
+    await page.locator('dialog[open] .switch-row input[role=switch]').nth(1).click();
+    const directions: Record<string, string> = {};
+    const direction = (selector: string) => page.$eval(selector, (input) => getComputedStyle(input).direction);
+    directions.title = await direction('dialog[open] input[type=text][required]');
+    directions.dateTime = await direction('dialog[open] input[type=datetime-local]');
+    directions.reminders = await direction('dialog[open] input[inputmode=numeric]');
+    await page.locator('dialog[open] .switch-row input[role=switch]').nth(0).click();
+    directions.date = await direction('dialog[open] input[type=date]');
+    expect(directions).toEqual({ title: 'rtl', dateTime: 'ltr', reminders: 'ltr', date: 'ltr' });
+    await run.close();
+  });
 });
 
 describe('panels', () => {
@@ -238,6 +274,29 @@ describe('panels', () => {
     expect(gaps.count).toBeGreaterThan(0);
     expect(gaps.start).toBeGreaterThanOrEqual(16);
     expect(gaps.end).toBeGreaterThanOrEqual(16);
+    await run.close();
+  });
+});
+
+describe('the notes list', () => {
+  it.each(['en', 'ar'])('in %s starts each row\'s icon and title at the row\'s start edge', async (language) => {
+    const store = storeWith({}, language);
+    const note = { kind: 'note', title: 'Shopping list', body: 'Apples', createdAt: 1, manualOrder: null };
+    (store.state.data as { plans: Record<string, PlanEntry> }).plans[A] = { rev: 1, base: note, value: note } as PlanEntry;
+    const run = await openPage(store.handler);
+    const { page } = run;
+    await ready(page, language);
+    await page.click('nav button:nth-child(3)');
+    await page.waitForSelector('.note-row');
+    const gaps = await page.$eval('.note-row', (row) => {
+      const box = row.getBoundingClientRect();
+      const icon = row.querySelector('svg')!.getBoundingClientRect();
+      const title = row.querySelector('span')!.getBoundingClientRect();
+      const rtl = document.documentElement.dir === 'rtl';
+      return { icon: Math.round(rtl ? box.right - icon.right : icon.left - box.left), title: Math.round(rtl ? icon.left - title.right : title.left - icon.right) };
+    });
+    expect(gaps.icon).toBeLessThanOrEqual(16);
+    expect(gaps.title).toBeLessThanOrEqual(12);
     await run.close();
   });
 });

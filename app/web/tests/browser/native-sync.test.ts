@@ -85,7 +85,7 @@ beforeAll(async () => {
   });
   await new Promise<void>((resolve) => server!.listen(0, '127.0.0.1', resolve));
   await startHarness();
-}, 60_000);
+});
 
 afterAll(async () => {
   await stopHarness();
@@ -140,7 +140,7 @@ describe.skipIf(!existsSync(consolePath))('sync against the real native side', (
     await page.click('button.sync');
     await page.click('.sync-status button:has-text("Sync now")');
     await expect
-      .poll(() => seen.some((r) => r.url.startsWith('/api/mirabont/sync/') && (JSON.parse(r.body).edits ?? []).length > 0), { timeout: 15_000 })
+      .poll(() => seen.some((r) => r.url.startsWith('/api/mirabont/sync/') && (JSON.parse(r.body).edits ?? []).length > 0))
       .toBe(true);
 
     const exchanges = seen.filter((r) => r.url.startsWith('/api/mirabont/sync/'));
@@ -156,5 +156,5 @@ describe.skipIf(!existsSync(consolePath))('sync against the real native side', (
     expect(run.calls.some((c) => JSON.stringify(c).includes(TOKEN))).toBe(false);
     await run.close();
     native.child.stdin.end();
-  }, 60_000);
+  });
 });

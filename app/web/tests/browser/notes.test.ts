@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Note, PlanEntry, Workspace } from '../../src/model';
 import { memoryStore, openPage, startHarness, stopHarness, type PageRun } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const NOTE_ID = 'aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa';
@@ -175,6 +175,25 @@ describe('notes', () => {
     await page.click(`.note-row[data-id="${id}"]`);
     await page.waitForSelector('dialog[open] .rich-note-editor .note-body');
     expect(await page.textContent('.rich-note-editor .note-body strong')).toBe('strong');
+    await run.close();
+  });
+
+  it.each([
+    ['the title field', '.note-dialog input[type="text"]', false],
+    ['the text area', '.note-dialog textarea', false],
+    ['the rich editor', '.rich-note-editor .note-body', true],
+  ])('Escape in %s closes the note dialog and saves nothing', async (_, field, rich) => {
+    const store = storeWithNote({ kind: 'note', title: 'Trip', body: 'Saved note', createdAt: 1, manualOrder: null });
+    const run = await openNotes(store);
+    const { page } = run;
+    await page.click(`.note-row[data-id="${NOTE_ID}"]`);
+    await page.waitForSelector('dialog[open] .note-dialog');
+    if (rich) await page.click('.note-dialog button.rich-switch');
+    await page.click(field);
+    await page.keyboard.type(' more');
+    await page.keyboard.press('Escape');
+    await closed(page);
+    expect(notesOf(store)[0]![1].value.body).toBe('Saved note');
     await run.close();
   });
 

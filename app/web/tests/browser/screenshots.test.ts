@@ -11,7 +11,7 @@ import { A, B, C, D, item, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness } from './harness';
 import { layoutProblems } from './layout-problems';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const OUT = fileURLToPath(new URL('../../../../build/screenshots/', import.meta.url));

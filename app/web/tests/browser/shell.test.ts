@@ -4,7 +4,7 @@ import { SETTINGS_ID, type Item, type Workspace } from '../../src/model';
 import { A, B, C, clean, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 describe('page shell in a browser', () => {
@@ -47,6 +47,33 @@ describe('page shell in a browser', () => {
     await run.page.keyboard.press('n');
     await run.page.waitForSelector('dialog[open][data-kind=edit]', { state: 'attached' });
     expect(await run.page.textContent('#panel-title')).toBe('New event');
+    await run.close();
+  });
+
+  it('a panel opened again before its close event arrived keeps its body and its editor tracking', async () => {
+    const store = memoryStore();
+    const run = await openPage(store.handler);
+    await run.page.waitForSelector('.board button.primary.add');
+    await run.page.click('.board button.primary.add');
+    await run.page.waitForSelector('dialog[open] form.plan-editor');
+    // Cancel and a new event in the same task: the dialog's close event comes after the reopening.
+    await run.page.evaluate(() => {
+      (document.querySelector('form.plan-editor .actions button.plain') as HTMLButtonElement).click();
+      (document.querySelector('.board button.primary.add') as HTMLButtonElement).click();
+    });
+    await run.page.waitForTimeout(300);
+    expect(await run.page.isVisible('dialog[open] form.plan-editor')).toBe(true);
+    await run.page.fill('form.plan-editor input[type=text]', 'Reopened');
+    await run.page.click('form.plan-editor button.primary');
+    await expect.poll(() => JSON.stringify(store.state.data)).toContain('Reopened');
+    const events = () =>
+      run.calls
+        .filter((c) => c.command === 'report_usage')
+        .flatMap((c) => (c.args.batch as { events: { event: string; target?: string }[] }).events)
+        .filter((e) => e.target === 'event')
+        .map((e) => e.event);
+    await expect.poll(events).toContain('save_success');
+    expect(events()).toEqual(['editor_open', 'editor_cancel', 'editor_open', 'save_start', 'save_success']);
     await run.close();
   });
 

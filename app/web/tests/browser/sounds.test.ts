@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { soundClips } from '../../src/theme/sound/clips';
 import { memoryStore, openPage, startHarness, stopHarness } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const task = {

@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { SyncService } from '../sync/service';
 import { openPage, startHarness, stopHarness, type NativeHandler } from './harness';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const ID = '3f2a6c1e-9b7d-4e5f-8a1b-2c3d4e5f6a7b';

@@ -1,15 +1,10 @@
 // The update button and dialog in the page, against a stand-in native side whose update
 // commands a test scripts (and may hold open), and against the real bridge console.
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
+import { bridgeConsole, consoleBuilt } from './native-console';
 
-beforeAll(startHarness, 60_000);
+beforeAll(startHarness);
 afterAll(stopHarness);
 
 const INSTALLED = { version: '0.1.6', versionCode: 1006, os: 'macos' };
@@ -196,35 +191,9 @@ describe('update dialog', () => {
   });
 });
 
-const consolePath = fileURLToPath(new URL('../../../../build/bridge-console', import.meta.url));
-
-// The bridge console with its own data folder; `call` sends one command and waits for its answer.
-function bridgeConsole(options: string[]) {
-  const dir = mkdtempSync(join(tmpdir(), 'mirabont-updates-'));
-  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent', DISPLAY: '' };
-  const child = spawn(consolePath, [...options, '--data-dir', dir], { env });
-  const waiting = new Map<number, (line: { ok?: unknown; err?: unknown }) => void>();
-  createInterface({ input: child.stdout }).on('line', (line) => {
-    const parsed = JSON.parse(line) as { id?: number; ok?: unknown; err?: unknown };
-    if (typeof parsed.id === 'number') waiting.get(parsed.id)?.(parsed);
-  });
-  let next = 0;
-  const call = (cmd: string, args: Record<string, unknown> = {}) =>
-    new Promise<unknown>((resolve, reject) => {
-      const id = ++next;
-      waiting.set(id, (line) => ('err' in line ? reject(line.err) : resolve(line.ok)));
-      child.stdin.write(JSON.stringify({ id, cmd, args }) + '\n');
-    });
-  const stop = () => {
-    child.stdin.end();
-    rmSync(dir, { recursive: true, force: true });
-  };
-  return { call, stop };
-}
-
 const UPDATE_COMMANDS = ['app_version', 'check_update', 'install_update'];
 
-describe.skipIf(!existsSync(consolePath))('update dialog against the real native side', () => {
+describe.skipIf(!consoleBuilt)('update dialog against the real native side', () => {
   // Port 1 on the loopback interface refuses the connection: the host is unreachable.
   it.each([
     ['in smoke-test mode', ['--smoke'], '.success', 'You’re up to date.', 'invalid_update'],
@@ -253,5 +222,5 @@ describe.skipIf(!existsSync(consolePath))('update dialog against the real native
     } finally {
       native.stop();
     }
-  }, 60_000);
+  });
 });

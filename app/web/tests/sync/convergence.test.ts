@@ -189,5 +189,5 @@ describe('convergence', () => {
       fc.asyncProperty(fc.array(step, { minLength: 10, maxLength: 60, size: 'max' }), (steps) => scenario(steps, idempotent)),
       { numRuns: Number(process.env.SYNC_RUNS ?? 150) },
     );
-  }, 60_000);
+  });
 });
