@@ -4,7 +4,7 @@
 import { render } from 'preact';
 import { invoke } from './bridge';
 import type { BootRecord, RecordedEvent } from './boot';
-import { App, loadDeferredScreens } from './shell/App';
+import { App } from './shell/App';
 import type { Track } from './shell/services';
 import type { UsageTracker } from './shell/usage';
 import { settled } from './shell/settled';
@@ -21,8 +21,6 @@ export async function start(record: BootRecord, tracker: UsageTracker, root: HTM
   if (!record.smoke) return;
   let verdict: string | null;
   try {
-    // The driver opens every screen at once; it finds them as a user who waited would.
-    await loadDeferredScreens();
     const { smoke } = await import('./smoke/smoke');
     verdict = await smoke(recorded);
   } catch (error) {

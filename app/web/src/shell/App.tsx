@@ -52,10 +52,6 @@ const plansDialogScreen = deferredScreen(() => import('../plans/PlansDialog').th
 const NoteDialog = noteDialogScreen.Screen;
 const PlansDialog = plansDialogScreen.Screen;
 
-export function loadDeferredScreens(): Promise<unknown> {
-  return Promise.all([noteDialogScreen.load(), plansDialogScreen.load()]);
-}
-
 export interface AppProps {
   boot: BootRecord;
   invoke?: Invoke;
