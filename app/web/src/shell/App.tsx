@@ -40,8 +40,7 @@ import { usePlannerState } from '../views/state';
 import { TaskList } from '../views/TaskList';
 import { AssistantPanel } from '../assistant/AssistantPanel';
 import { useVoice } from '../assistant/useVoice';
-import { NotesScreen } from '../notes/NotesScreen';
-import { useNoteDialog } from '../notes/session';
+import { NotesScreen, useNoteDialog } from '../notes';
 import { useExportForm } from '../backup/useExportForm';
 import { deferredScreen } from './deferred';
 
