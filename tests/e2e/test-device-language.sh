@@ -7,9 +7,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-start_display
-work=$(mktemp -d)
-trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+start_window_script
 export XDG_DATA_HOME="$work/data" HOME="$work/home"
 mkdir -p "$HOME" "$work/locales"
 seed_workspace "$build" "$XDG_DATA_HOME" ""
