@@ -9,16 +9,19 @@ const SOURCE = /\.tsx?$/;
 // Every relative specifier: `from '…'` (imports and re-exports), bare `import '…'`, `import('…')`.
 const SPECIFIER = /(?:\bfrom\s*|\bimport\s*\(?\s*)['"](\.{1,2}\/[^'"]+)['"]/g;
 
+// Only what is evaluated with the importer: `from '…'` and bare `import '…'`, not `import('…')`.
+const STATIC_SPECIFIER = /(?:\bfrom\s*|\bimport\s+)['"](\.{1,2}\/[^'"]+)['"]/g;
+
 function resolve(files: ReadonlyMap<string, string>, from: string, specifier: string): string | null {
   const base = posix.join(posix.dirname(from), specifier.replace(/\?.*$/, ''));
   const candidates = [base, `${base}.ts`, `${base}.tsx`, `${base}/index.ts`, `${base}/index.tsx`];
   return candidates.find((path) => SOURCE.test(path) && files.has(path)) ?? null;
 }
 
-function importGraph(files: ReadonlyMap<string, string>): Map<string, string[]> {
+function importGraph(files: ReadonlyMap<string, string>, specifier = SPECIFIER): Map<string, string[]> {
   const graph = new Map<string, string[]>();
   for (const [path, text] of files) {
-    const targets = [...text.matchAll(SPECIFIER)].map((match) => resolve(files, path, match[1]));
+    const targets = [...text.matchAll(specifier)].map((match) => resolve(files, path, match[1]));
     graph.set(path, [...new Set(targets.filter((target): target is string => target !== null))]);
   }
   return graph;
@@ -128,4 +131,24 @@ describe('the page sources', () => {
   it('hold no import cycle', () => {
     expect(cycles(graph)).toEqual([]);
   });
+
+  // What the first frame waits on: the first script and the main component with everything they
+  // import. The dialogs, the effect sounds and the smoke driver are fetched when first needed.
+  it.each(['notes/NoteDialog.tsx', 'plans/PlansDialog.tsx', 'theme/sound/clips.ts', 'smoke/smoke.ts'])(
+    'leave %s out of the first frame',
+    (later) => {
+      const staticGraph = importGraph(files, STATIC_SPECIFIER);
+      const reached = new Set<string>();
+      const walk = (node: string) => {
+        if (reached.has(node)) return;
+        reached.add(node);
+        for (const next of staticGraph.get(node) ?? []) walk(next);
+      };
+      walk('main.tsx');
+      walk('start.tsx');
+      expect(reached.has('shell/App.tsx') && reached.has('theme/sound/player.ts')).toBe(true);
+      expect(files.has(later)).toBe(true);
+      expect(reached.has(later)).toBe(false);
+    },
+  );
 });

@@ -11,7 +11,6 @@ export {
   type SoundStyle,
   type SoundEvent,
 } from './sound/prefs';
-export { soundFor, soundClips } from './sound/clips';
 export { createSoundPlayer, type SoundPlayer, type AudioLike } from './sound/player';
 export { SoundSettings, type SoundSettingsProps, type Translate } from './sound/SoundSettings';
 export { CelebrationBurst, celebrateAt, burstCentre, burstAngles, prefersReducedMotion } from './burst/burst';

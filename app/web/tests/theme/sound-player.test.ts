@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSoundPlayer, type AudioLike } from '../../src/theme/sound/player';
 import { soundClips, soundFor, SOUND_DIR } from '../../src/theme/sound/clips';
 import type { SoundPrefs } from '../../src/theme/sound/prefs';
@@ -17,9 +17,12 @@ class FakeAudio implements AudioLike {
   }
 }
 
-function playerWithFakes(options: { refuse?: boolean; throwOnCreate?: boolean } = {}) {
+function playerWithFakes(
+  options: { refuse?: boolean; throwOnCreate?: boolean } = {},
+  create: typeof createSoundPlayer = createSoundPlayer,
+) {
   const made: FakeAudio[] = [];
-  const player = createSoundPlayer({
+  const player = create({
     createAudio: (url) => {
       if (options.throwOnCreate) throw new Error('no audio');
       const audio = new FakeAudio(url, options.refuse);
@@ -32,7 +35,57 @@ function playerWithFakes(options: { refuse?: boolean; throwOnCreate?: boolean } 
 
 const on = (style: SoundPrefs['style'], volume: number): SoundPrefs => ({ enabled: true, style, volume });
 
+// The clips are fetched on the first sound; each case here starts from a page that has not
+// fetched them yet.
+describe('createSoundPlayer before the clips are here', () => {
+  beforeEach(() => vi.resetModules());
+  const freshPlayer = async () => (await import('../../src/theme/sound/player')).createSoundPlayer;
+
+  it('plays the first sound once the clips arrive, and later ones at once', async () => {
+    const { player, made } = playerWithFakes({}, await freshPlayer());
+    player.play(on('chime', 64), 'done');
+    expect(made).toHaveLength(0);
+    await vi.waitFor(() => expect(made).toHaveLength(1));
+    expect(made[0].url).toBe(soundClips[`${SOUND_DIR}chime_done.wav`]);
+    expect(made[0].volume).toBeCloseTo(0.64, 10);
+    expect(made[0].playing).toBe(true);
+    player.play(on('plink', 35), 'save');
+    expect(made.map((a) => [a.url, a.playing])).toEqual([
+      [soundClips[`${SOUND_DIR}chime_done.wav`], false],
+      [soundClips[`${SOUND_DIR}plink_save.wav`], true],
+    ]);
+  });
+
+  it('plays only the last of the sounds asked for while the clips were on their way', async () => {
+    const { player, made } = playerWithFakes({}, await freshPlayer());
+    player.play(on('plink', 35), 'save');
+    player.play(on('chime', 35), 'done');
+    await vi.waitFor(() => expect(made).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(made.map((a) => [a.url, a.playing])).toEqual([[soundClips[`${SOUND_DIR}chime_done.wav`], true]]);
+  });
+
+  it('plays nothing when stopped while the clips were on their way', async () => {
+    const { player, made } = playerWithFakes({}, await freshPlayer());
+    player.play(on('plink', 35), 'save');
+    player.stop();
+    // A later sound shows the clips have arrived; the stopped one never started.
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    player.play(on('plink', 35), 'done');
+    await vi.waitFor(() => expect(made).toHaveLength(1));
+    expect(made[0].url).toBe(soundClips[`${SOUND_DIR}plink_done.wav`]);
+  });
+});
+
 describe('createSoundPlayer', () => {
+  // Once fetched, the clips stay for the page's life; these cases start after that.
+  beforeAll(async () => {
+    const { player, made } = playerWithFakes();
+    player.play(on('plink', 35), 'save');
+    await vi.waitFor(() => expect(made).toHaveLength(1));
+    player.stop();
+  });
+
   it.each([
     [on('plink', 35), 'save', 'plink_save', 0.35],
     [on('plink', 100), 'done', 'plink_done', 1],

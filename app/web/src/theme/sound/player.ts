@@ -1,6 +1,7 @@
 // Plays the effect sounds. At most one sound is held: a new one cuts the previous one off.
 // Nothing here throws; an element that cannot be made or started is simply dropped.
-import { soundFor } from './clips';
+// The clips (about 400 KB of inlined WAV) are a module of their own, fetched on the first
+// sound rather than with the main component, so the first frame does not wait on them.
 import type { SoundEvent, SoundPrefs } from './prefs';
 
 export interface AudioLike {
@@ -16,15 +17,41 @@ export interface SoundPlayer {
 
 export interface SoundPlayerOptions {
   createAudio?: (url: string) => AudioLike;
-  lookup?: (prefs: SoundPrefs, event: SoundEvent) => string | null;
+  lookup?: (prefs: SoundPrefs, event: SoundEvent) => string | null | Promise<string | null>;
+}
+
+type Clips = typeof import('./clips');
+let clips: Promise<Clips> | null = null;
+let loaded: Clips | null = null;
+
+// Once the clips are here a sound starts at once, as before.
+function lazySoundFor(prefs: SoundPrefs, event: SoundEvent): string | null | Promise<string | null> {
+  if (!prefs.enabled || prefs.volume <= 0) return null;
+  if (loaded) return loaded.soundFor(prefs, event);
+  clips ??= import('./clips');
+  const loading = clips;
+  return loading.then(
+    (module) => {
+      loaded = module;
+      return module.soundFor(prefs, event);
+    },
+    () => {
+      // A failed fetch is tried again on the next sound.
+      if (clips === loading) clips = null;
+      return null;
+    },
+  );
 }
 
 export function createSoundPlayer(options: SoundPlayerOptions = {}): SoundPlayer {
   const createAudio = options.createAudio ?? ((url: string) => new Audio(url));
-  const lookup = options.lookup ?? soundFor;
+  const lookup = options.lookup ?? lazySoundFor;
   let current: AudioLike | null = null;
+  // Counts calls, so that a clip that arrives late plays only if nothing came after it.
+  let turn = 0;
 
   function stop() {
+    turn += 1;
     const playing = current;
     current = null;
     try {
@@ -34,8 +61,7 @@ export function createSoundPlayer(options: SoundPlayerOptions = {}): SoundPlayer
     }
   }
 
-  function play(prefs: SoundPrefs, event: SoundEvent) {
-    const url = lookup(prefs, event);
+  function start(url: string | null, prefs: SoundPrefs) {
     if (!url) return;
     stop();
     try {
@@ -47,6 +73,26 @@ export function createSoundPlayer(options: SoundPlayerOptions = {}): SoundPlayer
     } catch {
       current = null;
     }
+  }
+
+  function play(prefs: SoundPrefs, event: SoundEvent) {
+    let url: string | null | Promise<string | null>;
+    try {
+      url = lookup(prefs, event);
+    } catch {
+      return;
+    }
+    if (typeof url !== 'object' || url === null) {
+      start(url, prefs);
+      return;
+    }
+    const mine = ++turn;
+    void url.then(
+      (found) => {
+        if (mine === turn) start(found, prefs);
+      },
+      () => {},
+    );
   }
 
   return { play, stop };
