@@ -164,6 +164,32 @@ describe('notes', () => {
     await run.close();
   });
 
+  it('while its save waits for the store the dialog offers nothing to click, and the edit lands once it answers', async () => {
+    const store = storeWithNote(PLAIN_NOTE);
+    let answer: (() => void) | null = null;
+    const held = (command: string, args: Record<string, unknown>) =>
+      command === 'save' ? new Promise((done) => (answer = () => done(store.handler(command, args)))) : store.handler(command, args);
+    const run = await openPage(held);
+    const { page } = run;
+    await page.click('nav button[aria-label="Notes"]');
+    await page.click(`.note-row[data-id="${NOTE_ID}"]`);
+    await page.waitForSelector('dialog[open] .note-dialog');
+    await page.fill('.note-dialog input[type=text]', 'Groceries');
+    await page.click('.note-dialog button.save');
+    await expect.poll(() => answer !== null).toBe(true);
+    await page.waitForSelector('.note-dialog button.save[disabled]');
+    for (const label of ['Save', 'Delete', 'Cancel', 'Email PDF', 'Download note']) {
+      expect(await page.locator('.note-dialog .actions').getByRole('button', { name: label, exact: true }).isDisabled(), label).toBe(true);
+    }
+    expect(await page.isDisabled('dialog.panel header button.close')).toBe(true);
+    await page.keyboard.press('Escape');
+    expect(await page.getAttribute('dialog.panel', 'open')).toBe('');
+    answer!();
+    await closed(page);
+    await expect.poll(() => notesOf(store)[0]?.[1].value.title).toBe('Groceries');
+    await run.close();
+  });
+
   it('deletes a note after its confirmation and records no save', async () => {
     const store = storeWithNote({ kind: 'note', title: 'Old', body: 'Old\ntext', createdAt: 5, manualOrder: null });
     const run = await openNotes(store);
