@@ -197,16 +197,24 @@ describe('the item editor', () => {
     await run.close();
   });
 
+  const richNote = async (page: Page) => {
+    await page.click('nav button[aria-label="Notes"]');
+    await page.click('section.notes .primary');
+    await page.click('dialog[open] .rich-switch');
+  };
+
+  // The last column names the element that draws the text, where it is not the field itself.
   it.each([
-    ['the editor\'s title', (page: Page) => page.click('.board .add'), 'dialog[open] .plan-editor input[type=text]'],
-    ['the sign-in e-mail', (page: Page) => page.click('button.sync'), 'dialog[open] input[type=email]'],
-  ])('draws what is typed into %s in the text colour, not the grey of the captions', async (_, open, field) => {
+    ['the editor\'s title', (page: Page) => page.click('.board .add'), 'dialog[open] .plan-editor input[type=text]', ''],
+    ['the sign-in e-mail', (page: Page) => page.click('button.sync'), 'dialog[open] input[type=email]', ''],
+    ['the rich note editor', richNote, 'dialog[open] .rich-area .note-body', 'dialog[open] .rich-area .note-body p'],
+  ])('draws what is typed into %s in the text colour, not the grey of the captions', async (_, open, field, drawn) => {
     const run = await openPage(storeWith({}).handler);
     const { page } = run;
     await ready(page);
     await open(page);
     await page.fill(field, 'ada@example.test');
-    const colours = await page.$eval(field, (input) => ({
+    const colours = await page.$eval(drawn || field, (input) => ({
       value: getComputedStyle(input).color,
       page: getComputedStyle(document.documentElement).color,
     }));
