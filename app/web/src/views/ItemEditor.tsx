@@ -58,6 +58,7 @@ export function ItemEditor() {
         <input
           type={fields.allDay ? 'date' : 'datetime-local'}
           dir="ltr"
+          data-empty={fields.date === '' ? '' : undefined}
           value={fields.date}
           onInput={(event) => set({ date: value(event) })}
         />

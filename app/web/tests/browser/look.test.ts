@@ -222,6 +222,33 @@ describe('the item editor', () => {
     await run.close();
   });
 
+  // WebKit fills an empty date field with today's parts; only their colour tells them apart
+  // from a chosen date.
+  it('draws an empty date field in the placeholder grey and a chosen date in the text colour', async () => {
+    const run = await openPage(storeWith({}).handler);
+    const { page } = run;
+    await ready(page);
+    const field = 'dialog[open] .plan-editor input[dir=ltr]';
+    const colour = () => page.$eval(field, (input) => getComputedStyle(input).color);
+    const placeholder = () => page.$eval('dialog[open] input[type=text]', (input) => getComputedStyle(input, '::placeholder').color);
+    const text = await page.evaluate(() => getComputedStyle(document.documentElement).color);
+    await page.click('.board .add');
+    expect(await colour()).toBe(text);
+    await page.keyboard.press('Escape');
+    await page.click('nav button[aria-label="Tasks"]');
+    await page.click('section.tasks .primary');
+    const grey = await placeholder();
+    expect(grey).not.toBe(text);
+    expect(await colour()).toBe(grey);
+    await page.fill(field, '2026-01-09T08:30');
+    expect(await colour()).toBe(text);
+    await page.locator('dialog[open] .switch-row input[role=switch]').nth(0).click();
+    expect(await colour()).toBe(text);
+    await page.fill(field, '');
+    expect(await colour()).toBe(grey);
+    await run.close();
+  });
+
   // A right-to-left date-time field lays its parts out from the right, so 10:00 reads 00:10.
   it('keeps the date, time and reminder fields left-to-right in Arabic', async () => {
     const run = await openPage(storeWith({}, 'ar').handler);
