@@ -1,6 +1,7 @@
 // How the real page looks where a wrong rule would show: the now line and the lanes of the
-// week board, headings, the sync status icon, the editor's group chips, the panels' inner
-// spacing, month strips, the day columns' entrance and the fonts each script is drawn with.
+// week board, headings, the sync status icon, the editor's group chips, the fields' text
+// colours, the panels' inner spacing, month strips, the day columns' entrance, the fonts each
+// script is drawn with and the direction of the user's own text in Arabic.
 // Measured in Chromium on computed styles and boxes, with the clock fixed where time matters.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -400,6 +401,73 @@ describe('fonts', () => {
       seen[language] = (await fontsOf('.vista h1')).filter((family) => !family.startsWith('Manrope') || language === 'en');
     }
     for (const [language, family] of expected) expect(seen[language], language).toEqual([expect.stringMatching(family)]);
+    await run.close();
+  });
+});
+
+describe('the user\'s own text in Arabic', () => {
+  const TITLE = 'Ann\'s <note> & "co"';
+  const note = { kind: 'note', title: TITLE, body: TITLE, createdAt: 1, manualOrder: null };
+  const subtasks = [{ id: B, title: TITLE, is_done: false }];
+  function arabicStore() {
+    const store = storeWith({ [A]: entry(task({ title: TITLE, subtasks })) }, 'ar');
+    (store.state.data as { plans: Record<string, PlanEntry> }).plans[C] = { rev: 1, base: note, value: note } as PlanEntry;
+    return store;
+  }
+  const openTask = async (page: Page) => {
+    await page.click('nav button:nth-child(2)');
+    await page.click('.task-row .row-main');
+  };
+  const openNote = async (page: Page) => {
+    await page.click('nav button:nth-child(3)');
+    await page.click('.note-row');
+  };
+
+  // Laid out right to left, a Latin title's closing quote and bracket jump to its front: the
+  // first character must stay left of the last.
+  it.each([
+    ['a note row', (page: Page) => page.click('nav button:nth-child(3)'), '.note-row span'],
+    ['a subtask', openTask, 'dialog[open] .subtasks span'],
+    ['the delete confirmation', async (page: Page) => {
+      await openTask(page);
+      await page.click('dialog[open] .plan-editor .danger');
+    }, 'dialog[open] .remove-confirm span'],
+  ])('shows a Latin title in %s in its typed order', async (_, open, selector) => {
+    const run = await openPage(arabicStore().handler);
+    const { page } = run;
+    await ready(page, 'ar');
+    await open(page);
+    const order = await page.$eval(selector, (element) => {
+      const text = element.firstChild as Text;
+      const range = document.createRange();
+      const left = (from: number) => {
+        range.setStart(text, from);
+        range.setEnd(text, from + 1);
+        return range.getBoundingClientRect().left;
+      };
+      return { text: text.data, inOrder: left(text.length - 1) > left(0) };
+    });
+    expect(order).toEqual({ text: TITLE, inOrder: true });
+    await run.close();
+  });
+
+  // An empty field reads from the page's side; typed text takes its own direction.
+  it.each([
+    ['the item editor\'s title', openTask, 'dialog[open] .plan-editor input[type=text][required]'],
+    ['the note title', openNote, 'dialog[open] .note-dialog input[type=text]'],
+    ['the note text', openNote, 'dialog[open] .note-dialog textarea'],
+  ])('lays out %s in the direction of what is typed', async (_, open, field) => {
+    const run = await openPage(arabicStore().handler);
+    const { page } = run;
+    await ready(page, 'ar');
+    await open(page);
+    const direction = () => page.$eval(field, (input) => getComputedStyle(input).direction);
+    const directions = [await direction()];
+    await page.fill(field, 'موعد الطبيب');
+    directions.push(await direction());
+    await page.fill(field, '');
+    directions.push(await direction());
+    expect(directions).toEqual(['ltr', 'rtl', 'rtl']);
     await run.close();
   });
 });
