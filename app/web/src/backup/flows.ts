@@ -7,7 +7,7 @@ import type { ShellServices } from '../shell/services';
 import { codeError } from '../shell/errors';
 import { backupText, buildBackup, readBackupFile, type Backup } from './backup';
 import { applyBackupRecords, importLocalRecords } from './merge';
-import { bytesToBase64 } from './base64';
+import { toBase64 } from '../codecs/base64';
 import { buildNotePackage, readNotePackage, type AttachmentReader, type NotePackage } from './note-package';
 import { stageImportedNote } from './note-import';
 
@@ -60,7 +60,7 @@ export async function importLocalItems(shell: Shell): Promise<void> {
 export function downloadNote(shell: Shell, note: Note, readAttachment: AttachmentReader): Promise<void> {
   return shell.runBusy(async () => {
     const archive = await buildNotePackage(note, readAttachment);
-    const name = await shell.invoke('save_note_package', { owner: shell.boot.owner, data: bytesToBase64(archive) });
+    const name = await shell.invoke('save_note_package', { owner: shell.boot.owner, data: toBase64(archive) });
     shell.showToast(String(name));
   });
 }

@@ -10,7 +10,7 @@ import {
   type DocNode, type Note, type RichDocument, type StagedAsset,
 } from '../model';
 import { isNonBlank, isObject } from '../model/values';
-import { base64ToBytes, bytesToBase64 } from './base64';
+import { fromBase64, toBase64 } from '../codecs/base64';
 import { directoryEntries } from './zip-directory';
 
 export const PACKAGE_FORMAT = 'mirnote';
@@ -57,7 +57,7 @@ export async function buildNotePackage(note: Note, read: AttachmentReader): Prom
   let total = 0;
   for (const { id, image } of note.document ? attachmentInventory(note.document) : []) {
     const attachment = await read(id);
-    const bytes = base64ToBytes(attachment.data);
+    const bytes = fromBase64(attachment.data);
     total += bytes.length;
     if (total > MAX_BUILD_ATTACHMENTS) fail('invalid_backup');
     entries[FILES_PREFIX + id] = bytes;
@@ -157,7 +157,7 @@ export function readNotePackageBytes(bytes: Uint8Array): NotePackage {
     if (!isObject(asset) || !isPackageName(asset.name) || !data || data.length === 0) fail('invalid_backup');
     const fresh = newId();
     ids.set(id, fresh);
-    return { id: fresh, name: asset.name, image, data: bytesToBase64(data) };
+    return { id: fresh, name: asset.name, image, data: toBase64(data) };
   });
   if (note.document) renameAssets((note.document as RichDocument).doc, ids);
   return { note, files };

@@ -6,10 +6,12 @@ import { isLanguageCode, type LanguageCode } from './languages';
 // The menu's entry that follows the device; the settings record stores it as "".
 export const SYSTEM_CHOICE = 'system';
 
+// A POSIX locale name as WebKitGTK passes it on ("de-DE@euro", "C" from C.UTF-8) reads as its
+// language and region: the codeset and the modifier are left off.
 export function normalizeLocale(tag: string): LanguageCode | undefined {
   let locale: Intl.Locale;
   try {
-    locale = new Intl.Locale(tag.replaceAll('_', '-'));
+    locale = new Intl.Locale(tag.replaceAll('_', '-').replace(/[.@].*$/s, ''));
   } catch {
     return undefined;
   }

@@ -6,7 +6,7 @@
 // message and the group goes on; a refused staging fails the whole group.
 import { newId } from '../model/ids';
 import type { StagedAsset } from '../model/workspace';
-import { toBase64 } from './base64';
+import { toBase64 } from '../codecs/base64';
 import { attachmentName, fileSizeProblem, MAX_ATTACHMENTS, type AttachSource } from './limits';
 import { isPhoto } from './photo';
 

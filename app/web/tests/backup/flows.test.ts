@@ -1,6 +1,6 @@
 import { zipSync } from 'fflate';
 import { describe, expect, it } from 'vitest';
-import { base64ToBytes, bytesToBase64 } from '../../src/backup/base64';
+import { fromBase64, toBase64 } from '../../src/codecs/base64';
 import { downloadNote, importNote } from '../../src/backup/flows';
 import { emptyWorkspace, type Workspace } from '../../src/model';
 import type { ShellServices } from '../../src/shell/services';
@@ -46,11 +46,11 @@ const withPhoto = () =>
 describe('note package flows', () => {
   it('downloads a note as a zip in base64 for the current owner and shows the file name', async () => {
     const { shell, state, calls } = fakeShell('acct');
-    await downloadNote(shell, richNote('sun'), () => ({ name: 'beach.png', data: bytesToBase64(new Uint8Array([7])) }));
+    await downloadNote(shell, richNote('sun'), () => ({ name: 'beach.png', data: toBase64(new Uint8Array([7])) }));
     expect(calls).toHaveLength(1);
     const args = calls[0]!.args as { owner: string; data: string };
     expect(args.owner).toBe('acct');
-    expect([...base64ToBytes(args.data).subarray(0, 4)]).toEqual([0x50, 0x4b, 0x03, 0x04]);
+    expect([...fromBase64(args.data).subarray(0, 4)]).toEqual([0x50, 0x4b, 0x03, 0x04]);
     expect(state.toasts).toEqual(['Mirabont-1.mirnote']);
   });
 

@@ -1,6 +1,6 @@
 import { unzipSync, zipSync, type UnzipFileInfo } from 'fflate';
 import { describe, expect, it } from 'vitest';
-import { base64ToBytes, bytesToBase64 } from '../../src/backup/base64';
+import { fromBase64, toBase64 } from '../../src/codecs/base64';
 import {
   buildNotePackage, entryFilter, readNotePackage, readNotePackageBytes, type AttachmentReader,
 } from '../../src/backup/note-package';
@@ -14,7 +14,7 @@ const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 1, 2, 3]);
 const PDF = encoder.encode('%PDF-1.4 plan');
 
 const reader: AttachmentReader = (id) =>
-  id === PHOTO ? { name: 'beach.png', data: bytesToBase64(PNG) } : { name: 'plan.pdf', data: bytesToBase64(PDF) };
+  id === PHOTO ? { name: 'beach.png', data: toBase64(PNG) } : { name: 'plan.pdf', data: toBase64(PDF) };
 
 const manifestOf = (note: unknown, assets: unknown) => ({ format: 'mirnote', version: 1, note, assets });
 const bothAssets = [
@@ -96,7 +96,7 @@ describe('readNotePackageBytes', () => {
     const archive = await buildNotePackage(note, reader);
     const first = readNotePackageBytes(archive);
     const second = readNotePackageBytes(archive);
-    expect(first.files.map((file) => [file.name, file.image, base64ToBytes(file.data)])).toEqual([
+    expect(first.files.map((file) => [file.name, file.image, fromBase64(file.data)])).toEqual([
       ['beach.png', true, PNG],
       ['plan.pdf', false, PDF],
     ]);
@@ -132,7 +132,7 @@ describe('readNotePackageBytes', () => {
     });
     it('a truthful one is read whole', () => {
       const [file] = readNotePackageBytes(declareSize(archive, 'files/' + PHOTO, content.length)).files;
-      expect(base64ToBytes(file!.data)).toEqual(content);
+      expect(fromBase64(file!.data)).toEqual(content);
     });
     it('a manifest declared short is refused too', () => {
       const manifest = JSON.stringify(manifestOf(plainNote(), []));

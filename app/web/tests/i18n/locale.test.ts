@@ -29,6 +29,15 @@ describe('normalizeLocale', () => {
     ['', undefined],
     ['not a tag', undefined],
     ['en--US', undefined],
+    // POSIX locale names, as the window reports them when LANG holds one.
+    ['de-DE@euro', 'de'],
+    ['de_DE.UTF-8', 'de'],
+    ['ca_ES.UTF-8@valencia', undefined],
+    ['sr-RS@latin', undefined],
+    ['C', undefined],
+    ['C.UTF-8', undefined],
+    ['POSIX', undefined],
+    ['@euro', undefined],
   ];
   it.each(cases)('%j gives %j', (tag, code) => {
     expect(normalizeLocale(tag)).toBe(code);
@@ -47,6 +56,8 @@ describe('resolveLocale', () => {
     ['system', ['sv-SE', 'de-AT'], 'de'],
     ['system', ['sv-SE'], 'en'],
     ['system', ['%%', 'ja-JP'], 'ja'],
+    ['system', ['C'], 'en'],
+    ['system', ['fr-FR@euro'], 'fr'],
     ['', ['ko-KR', 'en-US'], 'ko'],
     ['', [], 'en'],
     ['system', [], 'en'],

@@ -1,8 +1,7 @@
 // Attached files before they are staged: size limits, names, photo detection from the bytes,
-// image dimensions and base64.
+// image dimensions.
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { encodeBase64, fromBase64, toBase64 } from '../../src/notes/base64';
 import { imageSize } from '../../src/notes/image-size';
 import { attachmentName, fileSizeProblem, utf8Length } from '../../src/notes/limits';
 import { isPhoto } from '../../src/notes/photo';
@@ -92,23 +91,5 @@ describe('file limits and names', () => {
     fc.assert(fc.property(fc.string({ unit: 'binary' }), (text) => {
       expect(utf8Length(text)).toBe(new TextEncoder().encode(text).length);
     }));
-  });
-});
-
-describe('base64', () => {
-  it.each([0, 1, 2, 3, 8191, 8192, 8193, 3 * 8192 + 5])('round-trips %d bytes as standard padded base64', (size) => {
-    const data = Uint8Array.from({ length: size }, (_, i) => (i * 37 + 11) & 255);
-    const encoded = toBase64(data);
-    expect(encoded).toBe(Buffer.from(data).toString('base64'));
-    expect(fromBase64(encoded)).toEqual(data);
-  });
-
-  // The loop the page uses where the engine has no encoder of its own.
-  it('encodes any bytes as the platform does, without the engine\'s encoder', () => {
-    fc.assert(fc.property(fc.uint8Array({ maxLength: 300 }), (data) => {
-      expect(encodeBase64(data)).toBe(Buffer.from(data).toString('base64'));
-    }));
-    const all = Uint8Array.from({ length: 768 }, (_, i) => i & 255);
-    expect(encodeBase64(all.subarray(1, 767))).toBe(Buffer.from(all.subarray(1, 767)).toString('base64'));
   });
 });

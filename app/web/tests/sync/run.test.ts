@@ -273,6 +273,33 @@ describe('the rich exchange and attachments', () => {
     expect(device.engine.status().uploadError).toBe('');
   });
 
+  it('a failed upload among several: the files sent before it are not sent again, the rest go on the next run, each once', async () => {
+    const ids = [ASSET, OTHER_ASSET, 'f0f0f0f0-0000-4000-8000-000000000003'];
+    const doc = richDoc();
+    for (const id of ids) doc.doc.content!.push({ type: 'image', attrs: { assetId: id, name: 'cat.png' } });
+    const { service, device } = setup({ workspace: { enabled: true, wireVersion: 3, assets: Object.fromEntries(ids.map((id) => [id, staged(id)])) } });
+    await edit(device, A, note({ document: doc }));
+    const sent: string[] = [];
+    let uploads = 0;
+    device.requestHook = (action) => {
+      if (action !== 'note_file_upload') return;
+      if (++uploads === 2) throw 'offline';
+    };
+    const handle = service.handle.bind(service);
+    service.handle = (action, body) => {
+      if (action === 'note_file_upload') sent.push(String(body.id));
+      return handle(action, body);
+    };
+    await device.sync(true);
+    expect(sent).toEqual([ids[0]]);
+    expect(Object.keys(device.workspace().assets!).sort()).toEqual([ids[1], ids[2]].sort());
+    expect(service.records.has(A)).toBe(false);
+    await device.sync(true);
+    expect(sent).toEqual(ids);
+    expect(device.workspace().assets).toEqual({});
+    expect(service.records.has(A)).toBe(true);
+  });
+
   it('a change of account clears the error texts and the upload', async () => {
     const { service, device } = setup({ workspace: { enabled: true, wireVersion: 3, assets: { [ASSET]: staged(ASSET) } } });
     await edit(device, A, note({ document: richDoc(ASSET) }));

@@ -4,7 +4,7 @@
 // the saved note keeps its text, the file order and every byte.
 import { translate } from '../../i18n';
 import { attachmentInventory, type Note, type Workspace } from '../../model';
-import { fromBase64 } from '../../notes/base64';
+import { fromBase64 } from '../../codecs/base64';
 import { DROP_ACTIVE } from '../../notes/drop-zone';
 import { all, buttonNamed, check, click, dropOn, fail, find, hover, leave, outsideDrag, text, wait } from '../checks';
 import {

@@ -1,6 +1,6 @@
 // Step 1, the scene and the sounds: the header band's picture, the four effect sounds, and the
 // "Sound effects" panel with its switch and volume.
-import { fromBase64 } from '../../notes/base64';
+import { fromBase64 } from '../../codecs/base64';
 import { soundFor } from '../../theme/sound/clips';
 import type { SoundEvent, SoundStyle } from '../../theme/sound/prefs';
 import { check, click, closePanel, fail, find, pause, wait } from '../checks';

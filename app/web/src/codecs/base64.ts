@@ -1,7 +1,9 @@
-// Standard base64 with padding for attachment bytes. Files of up to 8 MiB are encoded while
-// the user waits: the engine's own encoder when it has one (Uint8Array.prototype.toBase64),
-// else a table-driven loop that writes the ASCII output into bytes and decodes them once,
-// several times faster than building a binary string for btoa.
+// Standard base64 with padding, the form the bridge and the stored workspace take binary data
+// in (attachments, note packages, backups), for files of up to tens of megabytes encoded while
+// the user waits. The engine's own codec (Uint8Array.prototype.toBase64, Uint8Array.fromBase64)
+// when it has one; else a table-driven encoder that writes the ASCII output into bytes and
+// decodes them once, several times faster than building a binary string for btoa, and atob
+// for decoding.
 
 const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 const CODES = Uint8Array.from(ALPHABET, (char) => char.charCodeAt(0));
@@ -30,16 +32,22 @@ export function encodeBase64(bytes: Uint8Array): string {
   return ascii.decode(out);
 }
 
-type NativeBase64 = Uint8Array & { toBase64?: () => string };
-
-export function toBase64(bytes: Uint8Array): string {
-  const native = (bytes as NativeBase64).toBase64;
-  return typeof native === 'function' ? native.call(bytes) : encodeBase64(bytes);
-}
-
-export function fromBase64(text: string): Uint8Array {
+// Raises for text that is not base64 (ASCII whitespace is skipped, missing padding accepted).
+export function decodeBase64(text: string): Uint8Array {
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
   return bytes;
+}
+
+type NativeBytes = Uint8Array & { toBase64?: () => string };
+const nativeDecode = (Uint8Array as unknown as { fromBase64?: (text: string) => Uint8Array }).fromBase64;
+
+export function toBase64(bytes: Uint8Array): string {
+  const native = (bytes as NativeBytes).toBase64;
+  return typeof native === 'function' ? native.call(bytes) : encodeBase64(bytes);
+}
+
+export function fromBase64(text: string): Uint8Array {
+  return typeof nativeDecode === 'function' ? nativeDecode.call(Uint8Array, text) : decodeBase64(text);
 }
