@@ -2,8 +2,9 @@
 # Runs every benchmark against a built tree and prints a summary: the calendar store on a
 # real file, the page's commits, occurrences, views and attachments, then under a private X
 # display and session bus the bridge round trips and the start-up (to the first answered call
-# and to the first painted frame) and memory comparison with a bare WebKitGTK window, both on
-# the rendering path the program chooses here and, for reference, on WebKit's default one.
+# and to the first painted frame), memory and idle CPU comparison with a bare WebKitGTK window,
+# both on the rendering path the program chooses here and, for reference, on WebKit's default
+# one.
 # Full outputs are kept in BUILD_DIR/bench/results. Each run starts from an empty home, data
 # and cache folder.
 #
@@ -62,12 +63,15 @@ with_bus "$bin/bridge_probe" "$work/bridge-data" "${BRIDGE_SMALL_CALLS:-2000}" "
 # would override that choice.
 unset WEBKIT_DISABLE_DMABUF_RENDERER WEBKIT_DISABLE_COMPOSITING_MODE
 echo "== start-up and memory =="
+# The idle rows: PSS after 3 s, then CPU over the next 10 s (the display server's beside it).
 with_bus "$bin/startup_driver" --runs "${STARTUP_RUNS:-12}" --warmup 1 --memory-runs 3 --idle-ms 3000 \
+  --cpu-ms "${IDLE_CPU_MS:-10000}" --display-pid "$XVFB_PID" \
   mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>"$results/startup.log" | quiet | tee "$results/startup.txt"
 
 echo "== WebKit's default renderer (WEBKIT_DISABLE_DMABUF_RENDERER=0), for reference =="
 WEBKIT_DISABLE_DMABUF_RENDERER=0 with_bus "$bin/startup_driver" --runs "${DEFAULT_PATH_RUNS:-5}" --warmup 1 \
-  --memory-runs 3 --idle-ms 3000 mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>>"$results/startup.log" |
+  --memory-runs 3 --idle-ms 3000 --cpu-ms "${IDLE_CPU_MS:-10000}" --display-pid "$XVFB_PID" \
+  mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>>"$results/startup.log" |
   quiet | tee "$results/startup-default-renderer.txt"
 
 # The summary: one line per store size, then the other sections as they were printed.

@@ -3,9 +3,13 @@
 // (which the probe reports), and the first painted frame of the page, seen in screenshots of
 // the window taken as fast as the display gives them. In the last runs it then leaves the
 // program idle and sums the proportional set size over it and every process below it (the web
-// view's children). Programs alternate run by run so that both see the same machine.
+// view's children), then the CPU time that tree uses while the window sits idle for CPU_MS
+// (and, given the display server's PID, the CPU time that server spends meanwhile, which is
+// where a page that keeps repainting also costs). Programs alternate run by run so that both
+// see the same machine.
 //
-// startup_driver --runs N --warmup W --memory-runs M --idle-ms MS NAME=PATH [NAME=PATH...]
+// startup_driver --runs N --warmup W --memory-runs M --idle-ms MS [--cpu-ms MS] [--display-pid PID]
+//                NAME=PATH [NAME=PATH...]
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +43,7 @@ struct Program {
   std::vector<double> shown_ms, startup_ms, paint_ms;
   std::vector<double> pss_mb;
   std::map<std::string, std::vector<double>> pss_by_process;  // process name -> MB per memory run
+  std::vector<double> cpu_percent, display_cpu_percent;       // % of one core while idle
   int failures = 0;
 };
 
@@ -100,6 +105,44 @@ long pss_kb(pid_t pid) {
   return -1;
 }
 
+// CPU time (user and system) a process has used so far, in clock ticks; -1 when it is gone.
+long long cpu_ticks(pid_t pid) {
+  std::string text = read_proc("/proc/" + std::to_string(pid) + "/stat");
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  // After the name: state, then fields 4..; utime and stime are fields 14 and 15.
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int index = 3; index <= 15 && rest >> field; ++index) {
+    if (index == 14) utime = std::atoll(field.c_str());
+    if (index == 15) stime = std::atoll(field.c_str());
+  }
+  return utime + stime;
+}
+
+// Per process of the tree, the ticks used over `ms` of wall time; a process that appears
+// meanwhile counts from zero, one that ends keeps what it had used when last seen.
+double tree_cpu_percent(pid_t root, int ms, pid_t display, double* display_percent) {
+  std::map<pid_t, long long> before;
+  for (pid_t p : tree(root)) before[p] = std::max(0LL, cpu_ticks(p));
+  long long display_before = display > 0 ? cpu_ticks(display) : -1;
+  std::int64_t start = mirabont::bench::monotonic_ns();
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  long long used = 0;
+  for (pid_t p : tree(root)) {
+    long long now = cpu_ticks(p);
+    if (now >= 0) used += now - (before.count(p) ? before[p] : 0);
+  }
+  double seconds = static_cast<double>(mirabont::bench::monotonic_ns() - start) / 1e9;
+  double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  if (display_percent && display_before >= 0) {
+    long long display_after = cpu_ticks(display);
+    *display_percent = display_after >= 0 ? 100.0 * static_cast<double>(display_after - display_before) / tick / seconds : -1;
+  }
+  return 100.0 * static_cast<double>(used) / tick / seconds;
+}
+
 bool alive(pid_t pid) {
   auto all = parents();
   return all.count(pid) != 0;
@@ -117,7 +160,13 @@ constexpr std::int64_t kDeadlineNs = 90'000'000'000;
 
 // One run: spawn, wait for the report line and the first painted frame, optionally measure
 // idle memory, then close its input and wait until it and its children are gone.
-bool run_once(Program& program, mirabont::bench::PaintWatch& watch, bool counted, bool memory, int idle_ms) {
+struct Idle {
+  int settle_ms = 3000;  // after the first paint, before memory and CPU are read
+  int cpu_ms = 0;        // 0: CPU is not measured
+  pid_t display = 0;     // the display server, 0 when not given
+};
+
+bool run_once(Program& program, mirabont::bench::PaintWatch& watch, bool counted, bool memory, const Idle& idle) {
   int out_pipe[2], in_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(in_pipe) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -171,7 +220,7 @@ bool run_once(Program& program, mirabont::bench::PaintWatch& watch, bool counted
   }
   std::vector<pid_t> processes = tree(pid);
   if (ok && memory) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(idle.settle_ms));
     processes = tree(pid);
     long total = 0;
     std::map<std::string, double> by_name;
@@ -183,6 +232,12 @@ bool run_once(Program& program, mirabont::bench::PaintWatch& watch, bool counted
     }
     program.pss_mb.push_back(static_cast<double>(total) / 1024);
     for (auto& [name, mb] : by_name) program.pss_by_process[name].push_back(mb);
+    if (idle.cpu_ms > 0) {
+      double display_percent = -1;
+      program.cpu_percent.push_back(tree_cpu_percent(pid, idle.cpu_ms, idle.display, &display_percent));
+      if (display_percent >= 0) program.display_cpu_percent.push_back(display_percent);
+    }
+    processes = tree(pid);
   }
   close(in_pipe[1]);
   close(out_pipe[0]);
@@ -213,7 +268,8 @@ bool run_once(Program& program, mirabont::bench::PaintWatch& watch, bool counted
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 12, warmup = 1, memory_runs = 3, idle_ms = 3000;
+  int runs = 12, warmup = 1, memory_runs = 3;
+  Idle idle;
   std::vector<Program> programs;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -221,11 +277,15 @@ int main(int argc, char** argv) {
     if (arg == "--runs") runs = number();
     else if (arg == "--warmup") warmup = number();
     else if (arg == "--memory-runs") memory_runs = number();
-    else if (arg == "--idle-ms") idle_ms = number();
+    else if (arg == "--idle-ms") idle.settle_ms = number();
+    else if (arg == "--cpu-ms") idle.cpu_ms = number();
+    else if (arg == "--display-pid") idle.display = number();
     else if (auto eq = arg.find('='); eq != std::string::npos)
-      programs.push_back(Program{arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, {}, {}, 0});
+      programs.push_back(Program{arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, {}, {}, {}, {}, 0});
     else {
-      std::fprintf(stderr, "usage: startup_driver [--runs N] [--warmup W] [--memory-runs M] [--idle-ms MS] NAME=PATH...\n");
+      std::fprintf(stderr,
+                   "usage: startup_driver [--runs N] [--warmup W] [--memory-runs M] [--idle-ms MS] [--cpu-ms MS]"
+                   " [--display-pid PID] NAME=PATH...\n");
       return 2;
     }
   }
@@ -238,7 +298,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < warmup + runs; ++run) {
     bool counted = run >= warmup;
     bool memory = run >= warmup + runs - memory_runs;
-    for (auto& program : programs) run_once(program, watch, counted, memory, idle_ms);
+    for (auto& program : programs) run_once(program, watch, counted, memory, idle);
   }
 
   std::printf("start-up (ms from process start), %d runs after %d warm-up: median [min-max]\n", runs, warmup);
@@ -258,8 +318,8 @@ int main(int argc, char** argv) {
     std::printf("  ratio %s / %s: first answered call %.2f, first painted frame %.2f\n", programs[0].name.c_str(),
                 programs[1].name.c_str(), median(programs[0].startup_ms) / median(programs[1].startup_ms),
                 median(programs[0].paint_ms) / median(programs[1].paint_ms));
-  std::printf("memory (PSS summed over the process tree, %d ms idle after start-up), median of %d runs:\n", idle_ms,
-              memory_runs);
+  std::printf("memory (PSS summed over the process tree, %d ms idle after start-up), median of %d runs:\n",
+              idle.settle_ms, memory_runs);
   for (auto& p : programs) {
     std::printf("  %-10s %7.1f MB:", p.name.c_str(), median(p.pss_mb));
     for (auto& [name, values] : p.pss_by_process) std::printf("  %s %.1f", name.c_str(), median(values));
@@ -268,6 +328,21 @@ int main(int argc, char** argv) {
   if (programs.size() >= 2 && median(programs[1].pss_mb) > 0)
     std::printf("  ratio %s / %s: %.2f\n", programs[0].name.c_str(), programs[1].name.c_str(),
                 median(programs[0].pss_mb) / median(programs[1].pss_mb));
+  if (idle.cpu_ms > 0) {
+    std::printf("CPU while idle (%% of one core over %d ms, process tree; the display server apart), median [min-max] of %d runs:\n",
+                idle.cpu_ms, memory_runs);
+    for (auto& p : programs) {
+      auto sorted = p.cpu_percent;
+      std::sort(sorted.begin(), sorted.end());
+      std::printf("  %-10s %6.2f %% [%.2f-%.2f]", p.name.c_str(), median(p.cpu_percent), sorted.empty() ? 0 : sorted.front(),
+                  sorted.empty() ? 0 : sorted.back());
+      if (!p.display_cpu_percent.empty()) std::printf("   display server %.2f %%", median(p.display_cpu_percent));
+      std::printf("\n");
+    }
+    if (programs.size() >= 2 && median(programs[1].cpu_percent) > 0)
+      std::printf("  ratio %s / %s: %.2f\n", programs[0].name.c_str(), programs[1].name.c_str(),
+                  median(programs[0].cpu_percent) / median(programs[1].cpu_percent));
+  }
   for (auto& p : programs)
     if (p.failures) return 1;
   return 0;

@@ -24,7 +24,10 @@ function pageSettings(release: boolean) {
 }
 
 // The page is served from the program's own scheme, so every asset is addressed from "/".
-// The smoke-test driver stays a chunk of its own: it is loaded only in smoke-test mode.
+// The smoke-test driver stays a chunk of its own: it is loaded only in smoke-test mode. The
+// main module is small and asks for `load` at once; the main component and the screens kept
+// out of the first frame come as chunks of their own. The style sheet stays one file, linked
+// from the page, so that nothing is painted unstyled.
 export default defineConfig(({ command, mode }) => ({
   base: '/',
   define: {
@@ -38,12 +41,15 @@ export default defineConfig(({ command, mode }) => ({
     target: 'es2022',
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
+    cssCodeSplit: false,
     chunkSizeWarningLimit: 4096,
     rollupOptions: {
       output: {
         entryFileNames: 'assets/[name]-[hash].js',
         chunkFileNames: 'assets/[name]-[hash].js',
-        assetFileNames: 'assets/[name]-[hash][extname]',
+        // The one style sheet keeps the page's name.
+        assetFileNames: (asset) =>
+          asset.names.some((name) => name.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
       },
     },
   },

@@ -106,8 +106,11 @@ class GtkShell final : public Shell, public AppHandle {
     gtk_window_present(window_);
   }
 
+  // On a window painted in software the page paces its endless animations (every changed
+  // frame is painted on the processor there); the query tells it so.
   void load_page() {
     std::string page = std::string(kPageOrigin) + "/" + context_.window.page;
+    if (paints_in_software()) page += "?paint=software";
     webkit_web_view_load_uri(web_view_, page.c_str());
   }
 

@@ -71,6 +71,14 @@ RenderingChoice choose_rendering_path(const RenderingFacts& facts) {
   return choice;
 }
 
+bool paints_in_software(const std::optional<std::string>& dmabuf_variable,
+                        const std::optional<std::string>& compositing_variable) {
+  auto turns_off = [](const std::optional<std::string>& value) { return value && *value != "0"; };
+  return turns_off(dmabuf_variable) || turns_off(compositing_variable);
+}
+
+bool paints_in_software() { return paints_in_software(variable(kDmabufVariable), variable(kCompositingVariable)); }
+
 std::vector<RenderNode> find_render_nodes(const std::string& folder) {
   std::vector<RenderNode> nodes;
   DIR* dir = opendir(folder.c_str());

@@ -56,6 +56,16 @@ std::optional<std::string> probe_gl_renderer();
 // The environment and the render nodes; the GL renderer only when a render node is usable.
 RenderingFacts detect_rendering_facts();
 
+// Whether WebKit paints the page on the processor, given the two variables as they end up:
+// either one set to anything but "0" turns accelerated compositing off (WebKitGTK 2.44 and
+// later composite only through the DMA-BUF renderer), so every changed frame is painted in
+// software. Pages that keep moving then need to move sparingly.
+bool paints_in_software(const std::optional<std::string>& dmabuf_variable,
+                        const std::optional<std::string>& compositing_variable);
+
+// The same, for the variables as this process's environment holds them now.
+bool paints_in_software();
+
 // Detects, decides and sets the variables (never replacing one that is set), printing the
 // notice. Call before anything starts GTK or WebKit, while the process has one thread.
 void apply_rendering_path();

@@ -69,6 +69,27 @@ TEST(RenderingPath, TurnsTheDmabufRendererOffOnlyWithoutAHardwareRendererAndOnly
   }
 }
 
+// WebKit takes any value but "0" as set, "" too.
+TEST(RenderingPath, PaintsInSoftwareWhenEitherVariableTurnsItsPathOff) {
+  struct Case {
+    std::optional<std::string> dmabuf, compositing;
+    bool software;
+  };
+  const Case cases[] = {
+      {{}, {}, false},     {"0", {}, false}, {{}, "0", false}, {"0", "0", false}, {"1", {}, true},
+      {"", {}, true},      {{}, "1", true},  {"0", "1", true}, {"1", "0", true},  {"yes", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dmabuf.value_or("(unset)") + " / " + c.compositing.value_or("(unset)"));
+    EXPECT_EQ(platform::paints_in_software(c.dmabuf, c.compositing), c.software);
+  }
+  // The program's own fallback paints in software.
+  RenderingFacts bare;
+  for (const auto& [name, value] : platform::choose_rendering_path(bare).set)
+    EXPECT_TRUE(platform::paints_in_software(name == "WEBKIT_DISABLE_DMABUF_RENDERER" ? std::optional(value) : std::nullopt,
+                                             name == "WEBKIT_DISABLE_COMPOSITING_MODE" ? std::optional(value) : std::nullopt));
+}
+
 TEST(RenderingPath, FindsOnlyRenderNodesInNameOrderAndTriesEach) {
   TempDir temp;
   const std::string dir = temp.path().string();

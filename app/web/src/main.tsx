@@ -1,14 +1,14 @@
 // Boot: the usage tracker, `load`, the main component, and in smoke-test mode the smoke
-// driver, whose verdict goes to `smoke_finish`.
+// driver, whose verdict goes to `smoke_finish`. This first script is small: it asks for `load`
+// at once, and the main component's module (start.tsx and all it brings) is fetched and
+// compiled while the native side answers.
 import { render } from 'preact';
 import { invoke } from './bridge';
-import { FAILURE_TEXT, type BootRecord, type RecordedEvent } from './boot';
-import { App } from './shell/App';
+import { FAILURE_TEXT, type BootRecord } from './boot';
 import { usageReason } from './shell/errors';
-import type { Track } from './shell/services';
 import { createUsageTracker, registerUsageListeners } from './shell/usage';
-import { settled } from './shell/settled';
 import { installAppIcon } from './theme/brand';
+import { paceEndlessAnimations } from './theme/scene/pacer';
 import './theme/theme.css';
 
 async function boot(root: HTMLElement): Promise<void> {
@@ -16,25 +16,13 @@ async function boot(root: HTMLElement): Promise<void> {
   registerUsageListeners(tracker, window, document);
   try {
     tracker.track('workspace_open');
-    const record = (await invoke('load')) as BootRecord;
-    const recorded: RecordedEvent[] = [];
-    // In smoke-test mode screens record into a list for the driver, keeping the call's shape.
-    const track: Track = record.smoke
-      ? (...args: unknown[]) => void recorded.push(args as RecordedEvent)
-      : (event, target, reason) => tracker.track(event, target, reason);
-    render(<App boot={record} track={track} />, root);
-    await settled();
-    tracker.track('workspace_ready');
-    if (record.smoke) {
-      let verdict: string | null;
-      try {
-        const { smoke } = await import('./smoke/smoke');
-        verdict = await smoke(recorded);
-      } catch (error) {
-        verdict = String(error);
-      }
-      await invoke('smoke_finish', { passed: verdict === null, failure: verdict });
-    }
+    const loading = invoke('load');
+    const starting = import('./start');
+    // Whichever fails first is the one reported; the other one's failure is not left unheard.
+    starting.catch(() => {});
+    const record = (await loading) as BootRecord;
+    const { start } = await starting;
+    await start(record, tracker, root);
   } catch (error) {
     tracker.track('workspace_failure', undefined, usageReason(error));
     render(null, root);
@@ -43,5 +31,7 @@ async function boot(root: HTMLElement): Promise<void> {
 }
 
 installAppIcon();
+// The shell says so when the window is painted in software.
+if (new URLSearchParams(location.search).get('paint') === 'software') paceEndlessAnimations({ document, window });
 const root = document.getElementById('app');
 if (root) void boot(root);

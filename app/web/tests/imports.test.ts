@@ -121,7 +121,8 @@ describe('the page sources', () => {
   it('are read with their imports', () => {
     // A reader that lost the imports would find no cycle in anything.
     expect(graph.get('shell/App.tsx')).toEqual(expect.arrayContaining(['shell/services.ts', 'notes/index.ts', 'views/Board.tsx']));
-    expect(graph.get('main.tsx')).toEqual(expect.arrayContaining(['shell/App.tsx', 'smoke/smoke.ts']));
+    expect(graph.get('main.tsx')).toEqual(expect.arrayContaining(['start.tsx', 'theme/scene/pacer.ts']));
+    expect(graph.get('start.tsx')).toEqual(expect.arrayContaining(['shell/App.tsx', 'smoke/smoke.ts']));
   });
 
   it('hold no import cycle', () => {

@@ -14,7 +14,6 @@ import { errorMessage, usageReason } from './errors';
 import { localStore, quietStore } from './local-store';
 import { pageServices } from './page-services';
 import { Panel } from './Panel';
-import { PlansDialog } from '../plans/PlansDialog';
 import { needsWallet, usePlans, type Plans } from '../plans/usePlans';
 import { ShellContext, type ShellServices, type TabKey, type Track } from './services';
 import { Sidebar } from './Sidebar';
@@ -41,8 +40,16 @@ import { usePlannerState } from '../views/state';
 import { TaskList } from '../views/TaskList';
 import { AssistantPanel } from '../assistant/AssistantPanel';
 import { useVoice } from '../assistant/useVoice';
-import { NoteDialog, NotesScreen, useNoteDialog } from '../notes';
+import { NotesScreen, useNoteDialog } from '../notes';
 import { useExportForm } from '../backup/useExportForm';
+import { deferredScreen } from './deferred';
+
+// The note dialog (with the rich text editor) and the plans dialog (with its QR codes) are
+// modules of their own, loaded when first shown.
+const noteDialogScreen = deferredScreen(() => import('../notes/NoteDialog').then((m) => m.NoteDialog));
+const plansDialogScreen = deferredScreen(() => import('../plans/PlansDialog').then((m) => m.PlansDialog));
+const NoteDialog = noteDialogScreen.Screen;
+const PlansDialog = plansDialogScreen.Screen;
 
 export interface AppProps {
   boot: BootRecord;
@@ -120,6 +127,10 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
   });
   plansRef.current = plans;
 
+  // In the first moments after start the note dialog's module may still be on its way.
+  const openPanel: typeof panel.openPanel = (kind, focus) =>
+    kind === 'note' ? noteDialogScreen.whenReady(() => panel.openPanel(kind, focus)) : panel.openPanel(kind, focus);
+
   const services = pageServices({
     boot,
     owner,
@@ -136,7 +147,7 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     sync,
     syncing,
     startSync,
-    panel,
+    panel: { ...panel, openPanel },
     showToast,
     tracking,
     playSound: sounds.play,

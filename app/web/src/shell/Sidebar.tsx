@@ -1,6 +1,7 @@
 // The sidebar: brand, search, the three tabs, the sync status button and the language menu.
 // The month overview, the group filters and the update button are other screens' places.
 import type { ComponentChildren } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
 import { Calendar, ChevronRight, CloudCheck, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
 import { languageName, languageNames, menuSelection, type LanguageCode } from '../i18n';
 import type { ItemRow } from '../model';
@@ -51,6 +52,11 @@ export function Sidebar(props: {
   const syncOn = shell.sync.active;
   const mac = typeof navigator !== 'undefined' && /Mac/.test(navigator.platform);
   const selection = menuSelection(effectiveLanguage(workspace, props.storedLanguage), shell.locale);
+  // Each language is named in its own script, so sizing the whole menu looks up fallback fonts
+  // for half a dozen scripts: the first frame holds the current choice only, and the other
+  // names follow once it is painted (effects run after the paint).
+  const [allLanguages, setAllLanguages] = useState(false);
+  useEffect(() => setAllLanguages(true), []);
 
   const syncTitle = conflicts ? 'Review conflict' : signedOut ? 'Sign in' : reachable ? 'Device sync' : 'Offline';
   const pending = shell.sync.pending;
@@ -122,11 +128,13 @@ export function Sidebar(props: {
           onChange={(event) => props.onLanguage((event.target as HTMLSelectElement).value)}
         >
           <option value="system">{t('Use device language')}</option>
-          {languageNames.map(({ code, name }: { code: LanguageCode; name: string }) => (
-            <option key={code} value={code} lang={code}>
-              {name}
-            </option>
-          ))}
+          {languageNames
+            .filter(({ code }: { code: LanguageCode }) => allLanguages || code === selection)
+            .map(({ code, name }: { code: LanguageCode; name: string }) => (
+              <option key={code} value={code} lang={code}>
+                {name}
+              </option>
+            ))}
         </select>
       </label>
       <div class="update-place" data-place="updates">

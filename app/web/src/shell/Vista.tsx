@@ -39,10 +39,15 @@ export function Vista(props: {
     const box = vista.getBoundingClientRect();
     vista.style.setProperty('--light-x', `${event.clientX - box.left}px`);
     vista.style.setProperty('--light-y', `${event.clientY - box.top}px`);
+    vista.dataset.lit = '';
+  };
+  // The light goes with the pointer; while it is drawn, every repaint of the band blends it in.
+  const onLeave = (event: PointerEvent) => {
+    delete (event.currentTarget as HTMLElement).dataset.lit;
   };
 
   return (
-    <section class="vista" role="presentation" onPointerMove={onPointer}>
+    <section class="vista" role="presentation" onPointerMove={onPointer} onPointerLeave={onLeave}>
       <SceneBackdrop hour={new Date(now).getHours()} />
       <div class="greeting">
         <p class="date-line">

@@ -25,12 +25,19 @@ export const plansDialog = (root: ParentNode) => root.querySelector<HTMLDialogEl
 
 export const notePanel = (root: ParentNode) => find<HTMLDialogElement>('dialog.panel[data-kind="note"]', root);
 
+// The note panel once a click has opened it: the first opening waits for the dialog's module.
+export async function openedNotePanel(root: ParentNode, message: string): Promise<HTMLDialogElement> {
+  const shown = () => root.querySelector<HTMLDialogElement>('dialog.panel[data-kind="note"][open]');
+  await wait(shown, message);
+  return shown()!;
+}
+
 // Opens the stored note with this title from the notes screen.
 export async function openNote(root: ParentNode, title: string, message: string): Promise<HTMLDialogElement> {
   const row = all('.note-row', root).find((button) => text(button) === title);
   if (!row) fail(message);
   await click(row);
-  const panel = notePanel(root);
+  const panel = await openedNotePanel(root, message);
   await wait(() => panel.open && panel.querySelector('.note-dialog'), message);
   return panel;
 }

@@ -54,6 +54,8 @@ export interface PageOptions {
   reducedMotion?: 'reduce' | 'no-preference';
   // Runs on the page before it is first loaded (scripts to add, requests to route).
   prepare?: (page: Page) => Promise<unknown>;
+  // The page's query, as the shell may give it ("paint=software").
+  query?: string;
 }
 
 // Opens the page with `handler` standing in for every native command.
@@ -91,7 +93,7 @@ export async function openPage(
     };
   });
   await options.prepare?.(page);
-  await page.goto(`http://127.0.0.1:${address.port}/index.html`);
+  await page.goto(`http://127.0.0.1:${address.port}/index.html${options.query ? `?${options.query}` : ''}`);
   return { page, calls, close: () => context.close() };
 }
 

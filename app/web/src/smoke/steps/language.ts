@@ -6,7 +6,7 @@ import { SETTINGS_ID, type Settings } from '../../model';
 import { buttonNamed, check, choose, click, dropOn, fail, find, outsideDrag, text, type, wait } from '../checks';
 import { loadStored, storedRecords } from '../store';
 import type { Step } from './context';
-import { NOTES_TAB, notePanel, openNote, saveNote, showTab } from '../screens';
+import { NOTES_TAB, openedNotePanel, openNote, saveNote, showTab } from '../screens';
 
 const JAPANESE_NOTE = '日本語のメモ';
 
@@ -34,7 +34,7 @@ export const language: Step = async ({ root }) => {
     await chooseLanguage(root, 'ja');
     await wait(() => document.documentElement.lang === 'ja', 'Language selection did not change the app');
     await click('.notes-toolbar button.primary', root);
-    const panel = notePanel(root);
+    const panel = await openedNotePanel(root, 'Japanese new note did not open');
     await wait(() => panel.open && panel.querySelector('.note-dialog textarea'), 'Japanese new note did not open');
     check(
       isJapanese(text(panel.querySelector('button.rich-switch')), 'Rich text and attachments') &&

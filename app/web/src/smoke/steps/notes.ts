@@ -4,7 +4,7 @@
 import { translate } from '../../i18n';
 import { buttonNamed, check, click, closePanel, dropOn, fail, find, outsideDrag, text, type, wait } from '../checks';
 import { loadStored, storedNotes } from '../store';
-import { NOTES_TAB, notePanel, openNote, saveNote, showTab } from '../screens';
+import { NOTES_TAB, openedNotePanel, openNote, saveNote, showTab } from '../screens';
 import type { Step } from './context';
 
 const TITLE = 'Trip ideas. December';
@@ -23,7 +23,7 @@ const hasBold = (node: unknown): boolean => {
 export const notes: Step = async ({ root }) => {
   await showTab(root, NOTES_TAB);
   await click('.notes-toolbar button.primary', root);
-  const panel = notePanel(root);
+  const panel = await openedNotePanel(root, 'New note body did not receive focus');
   const area = () => panel.querySelector('textarea');
   await wait(() => area() && document.activeElement === area(), 'New note body did not receive focus');
   check(find<HTMLButtonElement>('.note-dialog button.primary.save', panel).disabled, 'Blank note allowed saving');

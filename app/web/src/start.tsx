@@ -1,0 +1,30 @@
+// The rest of the boot, once `load` has answered: mount the main component, wait for its
+// first frame, record `workspace_ready`, and in smoke-test mode hand over to the smoke driver
+// (its own module, loaded only then).
+import { render } from 'preact';
+import { invoke } from './bridge';
+import type { BootRecord, RecordedEvent } from './boot';
+import { App } from './shell/App';
+import type { Track } from './shell/services';
+import type { UsageTracker } from './shell/usage';
+import { settled } from './shell/settled';
+
+export async function start(record: BootRecord, tracker: UsageTracker, root: HTMLElement): Promise<void> {
+  const recorded: RecordedEvent[] = [];
+  // In smoke-test mode screens record into a list for the driver, keeping the call's shape.
+  const track: Track = record.smoke
+    ? (...args: unknown[]) => void recorded.push(args as RecordedEvent)
+    : (event, target, reason) => tracker.track(event, target, reason);
+  render(<App boot={record} track={track} />, root);
+  await settled();
+  tracker.track('workspace_ready');
+  if (!record.smoke) return;
+  let verdict: string | null;
+  try {
+    const { smoke } = await import('./smoke/smoke');
+    verdict = await smoke(recorded);
+  } catch (error) {
+    verdict = String(error);
+  }
+  await invoke('smoke_finish', { passed: verdict === null, failure: verdict });
+}
