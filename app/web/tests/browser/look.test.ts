@@ -234,10 +234,12 @@ describe('the item editor', () => {
     const placeholder = () => page.$eval('dialog[open] input[type=text]', (input) => getComputedStyle(input, '::placeholder').color);
     const text = await page.evaluate(() => getComputedStyle(document.documentElement).color);
     await page.click('.board .add');
+    await page.waitForSelector(field);
     expect(await colour()).toBe(text);
     await page.keyboard.press('Escape');
     await page.click('nav button[aria-label="Tasks"]');
     await page.click('section.tasks .primary');
+    await page.waitForSelector('dialog[open] .subtask-add');
     const grey = await placeholder();
     expect(grey).not.toBe(text);
     expect(await colour()).toBe(grey);
@@ -421,6 +423,7 @@ describe('the user\'s own text in Arabic', () => {
   const openNote = async (page: Page) => {
     await page.click('nav button:nth-child(3)');
     await page.click('.note-row');
+    await page.waitForSelector('dialog[open] .note-dialog');
   };
 
   // Laid out right to left, a Latin title's closing quote and bracket jump to its front: the
@@ -437,6 +440,7 @@ describe('the user\'s own text in Arabic', () => {
     const { page } = run;
     await ready(page, 'ar');
     await open(page);
+    await page.waitForSelector(selector);
     const order = await page.$eval(selector, (element) => {
       const text = element.firstChild as Text;
       const range = document.createRange();
@@ -461,6 +465,7 @@ describe('the user\'s own text in Arabic', () => {
     const { page } = run;
     await ready(page, 'ar');
     await open(page);
+    await page.waitForSelector(field);
     const direction = () => page.$eval(field, (input) => getComputedStyle(input).direction);
     const directions = [await direction()];
     await page.fill(field, 'موعد الطبيب');
