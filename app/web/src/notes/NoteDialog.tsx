@@ -3,13 +3,14 @@
 // package download and import and the PDF e-mail run as busy actions; importing keeps the
 // dialog as it was, so a failed import shows its message over what was typed.
 import { Trash2 } from 'lucide-preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { appendToNoteBody, useNoteDictation } from '../assistant/note-dictation';
 import { Recorder } from '../assistant/Recorder';
 import { downloadNote, importNote, PACKAGE_EXTENSION } from '../backup';
 import { typedDirection } from '../i18n';
 import { entryOf, referenceZone, type Note } from '../model';
 import { PlansLink } from '../plans/PlansLink';
+import { claimFocus, type FocusClaim } from '../shell/focus-claim';
 import { useShell, type ShellServices } from '../shell/services';
 import { openNoteTarget, readAttachment, stageAttachments, type AttachmentHost } from './attachments';
 import { attachDropZone } from './drop-zone';
@@ -49,6 +50,13 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
     dialog.update({ body: appendToNoteBody(dialog.current()?.body ?? '', text) }),
   );
 
+  // The editor is made after the paint that shows rich mode; the focus is asked for when rich
+  // mode begins, so a field the user clicked into before the editor came keeps it.
+  const editorFocus = useRef<FocusClaim | null>(null);
+  useLayoutEffect(() => {
+    editorFocus.current = rich ? claimFocus(hostRef.current?.closest('dialog')) : null;
+  }, [rich]);
+
   // The editor lives while the dialog is in rich mode.
   useEffect(() => {
     const host = hostRef.current;
@@ -81,7 +89,8 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
       files,
     );
     editorRef.current = editor;
-    editor.focus();
+    const claim = editorFocus.current;
+    editor.focus(() => claim?.holds() ?? true);
     return () => {
       editor.destroy();
       editorRef.current = null;

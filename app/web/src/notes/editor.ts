@@ -29,7 +29,8 @@ export interface NoteEditorOptions {
 
 export interface NoteEditor {
   editor: Editor;
-  focus(): void;
+  // Focuses the editing area a frame later, when `wanted` still says so at that moment.
+  focus(wanted?: () => boolean): void;
   attach(files: QueuedFile[], source: AttachSource): void;
   destroy(): void;
 }
@@ -256,7 +257,13 @@ export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, 
 
   return {
     editor,
-    focus: () => editor.commands.focus(),
+    // As TipTap's focus command does, a frame later; the check is made when the frame comes.
+    focus: (wanted = () => true) =>
+      requestAnimationFrame(() => {
+        if (!alive || !wanted()) return;
+        editor.view.focus();
+        editor.commands.scrollIntoView();
+      }),
     attach: (files, source) => void queue.enqueue(files, source),
     destroy: () => {
       alive = false;

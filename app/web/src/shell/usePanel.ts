@@ -1,8 +1,9 @@
 // The one modal panel's state: the kind of body it shows, whether it is open, its message line,
 // a pending confirm request and the dialog element. Opening shows the dialog if it was closed
-// and then focuses the body's first field; what else an open or a close means for the page
+// and then focuses the body's first field, unless the user reached another one first; what else an open or a close means for the page
 // (tracking, the wallet, a recorded clip) comes through the hooks.
 import { useCallback, useRef, useState } from 'preact/hooks';
+import { focusAtNextFrame } from './focus-claim';
 import type { ConfirmRequest, MessageTone, PanelKind } from './services';
 
 const DEFAULT_FOCUS = 'input[type="text"],input[type="search"]';
@@ -50,7 +51,7 @@ export function usePanel(hooks: PanelHooks) {
     if (dialog && !dialog.open) dialog.showModal?.();
     openRef.current = true;
     setOpen(true);
-    requestAnimationFrame(() => {
+    focusAtNextFrame(dialog, () => {
       const current = dialogRef.current;
       if (current?.open && current.dataset.kind === next) current.querySelector<HTMLElement>(focusSelector)?.focus();
     });

@@ -29,7 +29,8 @@ const usage = (run: Awaited<ReturnType<typeof openPage>>) =>
     .filter((c) => c.command === 'report_usage')
     .flatMap((c) => (c.args.batch as { events: { event: string; target?: string; reason?: string }[] }).events)
     .map((e) => [e.event, e.target, e.reason].filter(Boolean).join(':'));
-const closed = (page: Page) => page.waitForSelector('dialog:not([open])', { state: 'attached' });
+// The panel, not just any dialog: a plans or update dialog that is not open must not pass.
+const closed = (page: Page) => page.waitForSelector('dialog.panel:not([open])', { state: 'attached' });
 
 describe('item editor', () => {
   it('a blank title saves nothing and records an invalid save; closing records a cancel', async () => {

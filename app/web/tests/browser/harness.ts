@@ -97,6 +97,37 @@ export async function openPage(
   return { page, calls, close: () => context.close() };
 }
 
+// Late frames on demand, as a loaded machine gives them: from `holdFrames` on, the page's own
+// requestAnimationFrame callbacks wait until `releaseFrames` runs them (the driver's frames,
+// in its own world, go on). Pass `frameGate` as `prepare`.
+export const frameGate = (page: Page) =>
+  page.addInitScript(() => {
+    const frame = window.requestAnimationFrame.bind(window);
+    let held: FrameRequestCallback[] | null = null;
+    window.requestAnimationFrame = (callback) => {
+      if (!held) return frame(callback);
+      held.push(callback);
+      return 0;
+    };
+    (window as unknown as { __frames: unknown }).__frames = {
+      hold: () => {
+        held ??= [];
+      },
+      release: () =>
+        new Promise<void>((done) => {
+          const callbacks = held ?? [];
+          held = null;
+          frame((time) => {
+            for (const callback of callbacks) callback(time);
+            done();
+          });
+        }),
+    };
+  });
+type Frames = { hold(): void; release(): Promise<void> };
+export const holdFrames = (page: Page) => page.evaluate(() => (window as unknown as { __frames: Frames }).__frames.hold());
+export const releaseFrames = (page: Page) => page.evaluate(() => (window as unknown as { __frames: Frames }).__frames.release());
+
 // A microphone: `capture` waits until `stop_capture`, which ends it with `clip`. `handle`
 // answers those two commands and returns undefined for any other.
 export function microphone(clip: string) {

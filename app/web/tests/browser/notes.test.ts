@@ -3,7 +3,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Note, PlanEntry, Workspace } from '../../src/model';
-import { memoryStore, openPage, startHarness, stopHarness, type PageRun } from './harness';
+import { frameGate, holdFrames, memoryStore, openPage, releaseFrames, startHarness, stopHarness, type PageRun } from './harness';
 
 beforeAll(startHarness);
 afterAll(stopHarness);
@@ -17,7 +17,8 @@ const usage = (run: PageRun) =>
     .filter((c) => c.command === 'report_usage')
     .flatMap((c) => (c.args.batch as { events: { event: string; target?: string; reason?: string }[] }).events)
     .map((e) => [e.event, e.target, e.reason].filter(Boolean).join(':'));
-const closed = (page: Page) => page.waitForSelector('dialog:not([open])', { state: 'attached' });
+// The panel, not just any dialog: a plans or update dialog that is not open must not pass.
+const closed = (page: Page) => page.waitForSelector('dialog.panel:not([open])', { state: 'attached' });
 
 function storeWithNote(note: Note | null, owner?: string) {
   const store = memoryStore(owner ? { owner, email: 'a@example.com' } : {});
@@ -29,9 +30,9 @@ function storeWithNote(note: Note | null, owner?: string) {
 }
 
 // Opens the notes tab once the store holds the page's first save (an empty store is upgraded).
-async function openNotes(store: ReturnType<typeof memoryStore>): Promise<PageRun> {
+async function openNotes(store: ReturnType<typeof memoryStore>, prepare?: (page: Page) => Promise<unknown>): Promise<PageRun> {
   const empty = store.state.data === null;
-  const run = await openPage(store.handler);
+  const run = await openPage(store.handler, undefined, prepare ? { prepare } : {});
   if (empty) await expect.poll(() => store.state.saves).toBeGreaterThan(0);
   await run.page.click('nav button[aria-label="Notes"]');
   await run.page.waitForSelector('section.notes');
@@ -126,6 +127,66 @@ describe('notes', () => {
     expect(notesOf(store)[0]![0]).toBe(id);
     expect(notesOf(store)[0]![1].value).toMatchObject({ body: 'milk', createdAt: entry.value.createdAt });
     expect(usage(run).filter((e) => e.startsWith('save_start'))).toHaveLength(1);
+    await run.close();
+  });
+
+  // On a loaded machine the frame that gives the note its first focus (the text area, the
+  // rich editor) can come after the user has clicked into the title and begun typing.
+  const BOLD_NOTE: Note = {
+    kind: 'note', title: 'Trip', body: 'Saved note', createdAt: 1, manualOrder: null,
+    document: { version: 1, doc: { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Saved ' }, { type: 'text', text: 'note', marks: [{ type: 'bold' }] }] }] } },
+  };
+  const PLAIN_NOTE: Note = { kind: 'note', title: 'Trip', body: 'Saved note', createdAt: 1, manualOrder: null };
+  it.each([
+    ['a plain note', PLAIN_NOTE, false],
+    ['a rich note', BOLD_NOTE, false],
+    ['a plain note switched to rich mode', PLAIN_NOTE, true],
+  ])('a title typed before the late first focus of %s stays in the title', async (_, note, switchToRich) => {
+    const store = storeWithNote(note);
+    const run = await openNotes(store, frameGate);
+    const { page } = run;
+    await holdFrames(page);
+    await page.click(`.note-row[data-id="${NOTE_ID}"]`);
+    await page.waitForSelector('dialog[open] .note-dialog');
+    if (switchToRich) await page.click('.note-dialog button.rich-switch');
+    if (note.document || switchToRich) await page.waitForSelector('.rich-note-editor .note-body');
+    await page.click('.note-dialog input[type=text]');
+    await releaseFrames(page);
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('Groceries');
+    expect(await page.inputValue('.note-dialog input[type=text]')).toBe('Groceries');
+    await page.click('.note-dialog button.save');
+    await closed(page);
+    await expect.poll(() => notesOf(store)[0]?.[1].value.title).toBe('Groceries');
+    const saved = notesOf(store)[0]![1].value;
+    expect(saved.body).toBe('Saved note');
+    expect(saved.document).toEqual(note.document);
+    await run.close();
+  });
+
+  it('while its save waits for the store the dialog offers nothing to click, and the edit lands once it answers', async () => {
+    const store = storeWithNote(PLAIN_NOTE);
+    let answer: (() => void) | null = null;
+    const held = (command: string, args: Record<string, unknown>) =>
+      command === 'save' ? new Promise((done) => (answer = () => done(store.handler(command, args)))) : store.handler(command, args);
+    const run = await openPage(held);
+    const { page } = run;
+    await page.click('nav button[aria-label="Notes"]');
+    await page.click(`.note-row[data-id="${NOTE_ID}"]`);
+    await page.waitForSelector('dialog[open] .note-dialog');
+    await page.fill('.note-dialog input[type=text]', 'Groceries');
+    await page.click('.note-dialog button.save');
+    await expect.poll(() => answer !== null).toBe(true);
+    await page.waitForSelector('.note-dialog button.save[disabled]');
+    for (const label of ['Save', 'Delete', 'Cancel', 'Email PDF', 'Download note']) {
+      expect(await page.locator('.note-dialog .actions').getByRole('button', { name: label, exact: true }).isDisabled(), label).toBe(true);
+    }
+    expect(await page.isDisabled('dialog.panel header button.close')).toBe(true);
+    await page.keyboard.press('Escape');
+    expect(await page.getAttribute('dialog.panel', 'open')).toBe('');
+    answer!();
+    await closed(page);
+    await expect.poll(() => notesOf(store)[0]?.[1].value.title).toBe('Groceries');
     await run.close();
   });
 
