@@ -8,6 +8,13 @@ export function textDirection(code: LanguageCode): TextDirection {
   return code === 'ar' ? 'rtl' : 'ltr';
 }
 
+// The direction of a field holding the user's own text: the page's while it is empty, so the
+// placeholder reads from the page's side, then the text's own (dir=auto), so a Latin title in
+// an Arabic page keeps its brackets and quotes where they were typed.
+export function typedDirection(text: string): 'auto' | undefined {
+  return text === '' ? undefined : 'auto';
+}
+
 export interface LanguageDocument {
   readonly documentElement: { lang: string; dir: string };
 }

@@ -16,6 +16,7 @@ export {
 export {
   applyDocumentLanguage,
   textDirection,
+  typedDirection,
   deviceLanguages,
   watchDeviceLanguages,
   type TextDirection,

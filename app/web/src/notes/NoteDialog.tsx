@@ -7,6 +7,7 @@ import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { appendToNoteBody, useNoteDictation } from '../assistant/note-dictation';
 import { Recorder } from '../assistant/Recorder';
 import { downloadNote, importNote, PACKAGE_EXTENSION } from '../backup';
+import { typedDirection } from '../i18n';
 import { entryOf, referenceZone, type Note } from '../model';
 import { PlansLink } from '../plans/PlansLink';
 import { claimFocus, type FocusClaim } from '../shell/focus-claim';
@@ -191,6 +192,7 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
         <input
           type="text"
           maxLength={MAX_TITLE}
+          dir={typedDirection(state.title)}
           value={state.title}
           onInput={(event) => dialog.update({ title: (event.currentTarget as HTMLInputElement).value })}
         />
@@ -204,6 +206,7 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
             <textarea
               ref={areaRef}
               rows={6}
+              dir={typedDirection(state.body)}
               value={state.body}
               onInput={(event) => dialog.update({ body: (event.currentTarget as HTMLTextAreaElement).value })}
             />

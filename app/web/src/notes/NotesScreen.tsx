@@ -37,7 +37,7 @@ export function NotesScreen({ dialog }: { dialog: NoteDialogControl }) {
           rows.map((row) => (
             <button key={row.id} type="button" class="note-row" data-id={row.id} onClick={() => dialog.open(shell, row.id)}>
               <NotebookPen aria-hidden="true" />
-              <span>{row.value.title}</span>
+              <span dir="auto">{row.value.title}</span>
             </button>
           ))
         )}

@@ -1,6 +1,7 @@
 // The item editor (panel kind `edit`) and the delete confirmation (`remove`). Their fields
 // live in the main component, so returning from the delete confirmation keeps every value.
 import { Plus, Trash2, X } from 'lucide-preact';
+import { typedDirection } from '../i18n';
 import { newId, settingsOf } from '../model';
 import { useShell } from '../shell/services';
 import { GROUP_LABELS, GROUPS, RECURRENCE_LABELS, RECURRENCES } from './groups';
@@ -47,6 +48,7 @@ export function ItemEditor() {
           required
           maxLength={300}
           placeholder={t('Add a title')}
+          dir={typedDirection(fields.title)}
           value={fields.title}
           onInput={(event) => set({ title: value(event) })}
         />
@@ -58,6 +60,7 @@ export function ItemEditor() {
         <input
           type={fields.allDay ? 'date' : 'datetime-local'}
           dir="ltr"
+          data-empty={fields.date === '' ? '' : undefined}
           value={fields.date}
           onInput={(event) => set({ date: value(event) })}
         />
@@ -139,7 +142,7 @@ export function ItemEditor() {
                       })
                     }
                   />
-                  <span>{subtask.title}</span>
+                  <span dir="auto">{subtask.title}</span>
                 </label>
                 <button
                   type="button"
@@ -157,6 +160,7 @@ export function ItemEditor() {
               type="text"
               aria-label={t('Subtask')}
               placeholder={t('Subtask')}
+              dir={typedDirection(fields.newSubtask)}
               value={fields.newSubtask}
               onInput={(event) => set({ newSubtask: value(event) })}
               // Enter here adds the subtask, as "Add" does, instead of saving the whole item;
@@ -205,7 +209,9 @@ export function RemoveConfirm() {
   const planner = usePlanner();
   return (
     <div class="remove-confirm">
-      <p>{planner.editor.title}</p>
+      <p>
+        <span dir="auto">{planner.editor.title}</span>
+      </p>
       <div class="actions">
         <button type="button" class="plain" onClick={() => shell.openPanel('edit')}>
           {t('Cancel')}

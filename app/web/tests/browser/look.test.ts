@@ -1,6 +1,7 @@
 // How the real page looks where a wrong rule would show: the now line and the lanes of the
-// week board, headings, the sync status icon, the editor's group chips, the panels' inner
-// spacing, month strips, the day columns' entrance and the fonts each script is drawn with.
+// week board, headings, the sync status icon, the editor's group chips, the fields' text
+// colours, the panels' inner spacing, month strips, the day columns' entrance, the fonts each
+// script is drawn with and the direction of the user's own text in Arabic.
 // Measured in Chromium on computed styles and boxes, with the clock fixed where time matters.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -197,20 +198,57 @@ describe('the item editor', () => {
     await run.close();
   });
 
+  const richNote = async (page: Page) => {
+    await page.click('nav button[aria-label="Notes"]');
+    await page.click('section.notes .primary');
+    await page.click('dialog[open] .rich-switch');
+  };
+
+  // The last column names the element that draws the text, where it is not the field itself.
   it.each([
-    ['the editor\'s title', (page: Page) => page.click('.board .add'), 'dialog[open] .plan-editor input[type=text]'],
-    ['the sign-in e-mail', (page: Page) => page.click('button.sync'), 'dialog[open] input[type=email]'],
-  ])('draws what is typed into %s in the text colour, not the grey of the captions', async (_, open, field) => {
+    ['the editor\'s title', (page: Page) => page.click('.board .add'), 'dialog[open] .plan-editor input[type=text]', ''],
+    ['the sign-in e-mail', (page: Page) => page.click('button.sync'), 'dialog[open] input[type=email]', ''],
+    ['the rich note editor', richNote, 'dialog[open] .rich-area .note-body', 'dialog[open] .rich-area .note-body p'],
+  ])('draws what is typed into %s in the text colour, not the grey of the captions', async (_, open, field, drawn) => {
     const run = await openPage(storeWith({}).handler);
     const { page } = run;
     await ready(page);
     await open(page);
     await page.fill(field, 'ada@example.test');
-    const colours = await page.$eval(field, (input) => ({
+    const colours = await page.$eval(drawn || field, (input) => ({
       value: getComputedStyle(input).color,
       page: getComputedStyle(document.documentElement).color,
     }));
     expect(colours.value).toBe(colours.page);
+    await run.close();
+  });
+
+  // WebKit fills an empty date field with today's parts; only their colour tells them apart
+  // from a chosen date.
+  it('draws an empty date field in the placeholder grey and a chosen date in the text colour', async () => {
+    const run = await openPage(storeWith({}).handler);
+    const { page } = run;
+    await ready(page);
+    const field = 'dialog[open] .plan-editor input[dir=ltr]';
+    const colour = () => page.$eval(field, (input) => getComputedStyle(input).color);
+    const placeholder = () => page.$eval('dialog[open] input[type=text]', (input) => getComputedStyle(input, '::placeholder').color);
+    const text = await page.evaluate(() => getComputedStyle(document.documentElement).color);
+    await page.click('.board .add');
+    await page.waitForSelector(field);
+    expect(await colour()).toBe(text);
+    await page.keyboard.press('Escape');
+    await page.click('nav button[aria-label="Tasks"]');
+    await page.click('section.tasks .primary');
+    await page.waitForSelector('dialog[open] .subtask-add');
+    const grey = await placeholder();
+    expect(grey).not.toBe(text);
+    expect(await colour()).toBe(grey);
+    await page.fill(field, '2026-01-09T08:30');
+    expect(await colour()).toBe(text);
+    await page.locator('dialog[open] .switch-row input[role=switch]').nth(0).click();
+    expect(await colour()).toBe(text);
+    await page.fill(field, '');
+    expect(await colour()).toBe(grey);
     await run.close();
   });
 
@@ -365,6 +403,76 @@ describe('fonts', () => {
       seen[language] = (await fontsOf('.vista h1')).filter((family) => !family.startsWith('Manrope') || language === 'en');
     }
     for (const [language, family] of expected) expect(seen[language], language).toEqual([expect.stringMatching(family)]);
+    await run.close();
+  });
+});
+
+describe('the user\'s own text in Arabic', () => {
+  const TITLE = 'Ann\'s <note> & "co"';
+  const note = { kind: 'note', title: TITLE, body: TITLE, createdAt: 1, manualOrder: null };
+  const subtasks = [{ id: B, title: TITLE, is_done: false }];
+  function arabicStore() {
+    const store = storeWith({ [A]: entry(task({ title: TITLE, subtasks })) }, 'ar');
+    (store.state.data as { plans: Record<string, PlanEntry> }).plans[C] = { rev: 1, base: note, value: note } as PlanEntry;
+    return store;
+  }
+  const openTask = async (page: Page) => {
+    await page.click('nav button:nth-child(2)');
+    await page.click('.task-row .row-main');
+  };
+  const openNote = async (page: Page) => {
+    await page.click('nav button:nth-child(3)');
+    await page.click('.note-row');
+    await page.waitForSelector('dialog[open] .note-dialog');
+  };
+
+  // Laid out right to left, a Latin title's closing quote and bracket jump to its front: the
+  // first character must stay left of the last.
+  it.each([
+    ['a note row', (page: Page) => page.click('nav button:nth-child(3)'), '.note-row span'],
+    ['a subtask', openTask, 'dialog[open] .subtasks span'],
+    ['the delete confirmation', async (page: Page) => {
+      await openTask(page);
+      await page.click('dialog[open] .plan-editor .danger');
+    }, 'dialog[open] .remove-confirm span'],
+  ])('shows a Latin title in %s in its typed order', async (_, open, selector) => {
+    const run = await openPage(arabicStore().handler);
+    const { page } = run;
+    await ready(page, 'ar');
+    await open(page);
+    await page.waitForSelector(selector);
+    const order = await page.$eval(selector, (element) => {
+      const text = element.firstChild as Text;
+      const range = document.createRange();
+      const left = (from: number) => {
+        range.setStart(text, from);
+        range.setEnd(text, from + 1);
+        return range.getBoundingClientRect().left;
+      };
+      return { text: text.data, inOrder: left(text.length - 1) > left(0) };
+    });
+    expect(order).toEqual({ text: TITLE, inOrder: true });
+    await run.close();
+  });
+
+  // An empty field reads from the page's side; typed text takes its own direction.
+  it.each([
+    ['the item editor\'s title', openTask, 'dialog[open] .plan-editor input[type=text][required]'],
+    ['the note title', openNote, 'dialog[open] .note-dialog input[type=text]'],
+    ['the note text', openNote, 'dialog[open] .note-dialog textarea'],
+  ])('lays out %s in the direction of what is typed', async (_, open, field) => {
+    const run = await openPage(arabicStore().handler);
+    const { page } = run;
+    await ready(page, 'ar');
+    await open(page);
+    await page.waitForSelector(field);
+    const direction = () => page.$eval(field, (input) => getComputedStyle(input).direction);
+    const directions = [await direction()];
+    await page.fill(field, 'موعد الطبيب');
+    directions.push(await direction());
+    await page.fill(field, '');
+    directions.push(await direction());
+    expect(directions).toEqual(['ltr', 'rtl', 'rtl']);
     await run.close();
   });
 });
