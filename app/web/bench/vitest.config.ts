@@ -2,9 +2,14 @@
 // never by `make test`. Each file prints its rows; nothing is asserted about speed.
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
+import pageConfig from '../vite.config';
+
+// The page's own build constants (settings, test switches), as its tests get them.
+const { define } = pageConfig({ command: 'serve', mode: 'test' });
 
 export default defineConfig({
   root: fileURLToPath(new URL('..', import.meta.url)),
+  define,
   oxc: { jsx: { runtime: 'automatic', importSource: 'preact' } },
   test: {
     environment: 'node',
