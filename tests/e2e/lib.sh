@@ -30,6 +30,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The program as a user starts it: the rendering variables as the program finds them, unset
 # unless a test sets them on purpose, on its own session bus.
 PLAIN_ENV=(env -u WEBKIT_DISABLE_DMABUF_RENDERER -u WEBKIT_DISABLE_COMPOSITING_MODE)
+
+# Runs a script in the real window's page (build/page-script) as a user starts the program,
+# with any environment assignments before it (`run_page_script BUILD SCRIPT [NAME=VALUE...]`),
+# and prints the script's result: the last line, since the session bus's accessibility
+# registry may print a greeting first. Fails with the end of its standard error otherwise.
+run_page_script() {
+  local build=$1 script=$2 code
+  shift 2
+  set +e
+  timeout 180 env "$@" "${PLAIN_ENV[@]}" dbus-run-session -- "$build/page-script" "$script" >"$work/page.out" 2>"$work/page.err"
+  code=$?
+  set -e
+  ((code == 0)) || fail "page-script $(basename "$script") exited $code: $(tail -5 "$work/page.err")"
+  tail -1 "$work/page.out"
+}
 start_plain() { "${PLAIN_ENV[@]}" dbus-run-session -- "$@"; }
 
 # Seconds a test waits for the window to show the page; a loaded machine needs many.

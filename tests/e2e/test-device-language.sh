@@ -22,13 +22,9 @@ cases=(
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r lang want_page want_add <<<"$entry"
-  set +e
-  timeout 180 env -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u LANGUAGE LOCPATH="$work/locales" LANG="$lang" \
-    "${PLAIN_ENV[@]}" dbus-run-session -- "$build/page-script" "$here/device-language.js" >"$work/out" 2>"$work/err"
-  code=$?
-  set -e
-  [[ $code -eq 0 ]] || fail "LANG=$lang: page-script exited $code: $(tail -5 "$work/err")"
-  result=$(tail -1 "$work/out")
+  result=$(run_page_script "$build" "$here/device-language.js" \
+    -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u LANGUAGE LOCPATH="$work/locales" LANG="$lang") ||
+    fail "LANG=$lang: no result"
   page=$(node -e 'process.stdout.write(JSON.parse(process.argv[1]).page)' "$result")
   add=$(node -e 'process.stdout.write(JSON.parse(process.argv[1]).add)' "$result")
   [[ $page == "$want_page" && $add == "$want_add" ]] || fail "LANG=$lang: $result"

@@ -6,19 +6,11 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-start_display
-work=$(mktemp -d)
-trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+start_window_script
 export XDG_DATA_HOME="$work/data" HOME="$work/home"
 mkdir -p "$HOME"
 seed_workspace "$build" "$XDG_DATA_HOME" ar
 
-set +e
-timeout 180 "${PLAIN_ENV[@]}" dbus-run-session -- "$build/page-script" "$here/rtl-fields.js" >"$work/out" 2>"$work/err"
-code=$?
-set -e
-[[ $code -eq 0 ]] || fail "page-script exited $code: $(tail -5 "$work/err")"
-# The last line: the session bus's accessibility registry may print a greeting first.
-result=$(tail -1 "$work/out")
+result=$(run_page_script "$build" "$here/rtl-fields.js")
 [[ $result == '{"dateTime":"ltr","reminders":"ltr","date":"ltr","title":"rtl"}' ]] || fail "field directions: $result"
 echo "right-to-left field checks passed"
