@@ -4,7 +4,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Item, Workspace } from '../../src/model';
 import { A, clean, item, workspaceOf } from '../model/fixtures';
-import { memoryStore, microphone, openPage, startHarness, stopHarness } from './harness';
+import { memoryStore, microphone, openPage, serviceSide, startHarness, stopHarness } from './harness';
 
 beforeAll(startHarness);
 afterAll(stopHarness);
@@ -20,30 +20,21 @@ function nativeSide(answers: Record<string, Answer>) {
   const store = memoryStore({ owner: 'acct-1', email: 'ada@example.test' });
   store.state.data = workspaceOf({ [A]: clean(item({ title: 'Dentist', at: Date.UTC(2025, 2, 4, 15, 30) })) }, 'UTC');
   store.state.version = 1;
-  const requests: { action: string; body: Record<string, unknown> }[] = [];
   const mic = microphone(SILENCE);
-  const side = {
+  const { requests, handler } = serviceSide(store, mic, (action, body) => {
+    if (answers[action]) return answers[action]!(body);
+    if (action === 'catalog') return {};
+    if (action === 'sync_full') return { enabled: false };
+    throw 'service_unavailable';
+  });
+  return {
     store,
     requests,
     get stops() {
       return mic.stops;
     },
-    handler: async (command: string, args: Record<string, unknown>) => {
-      const recorded = mic.handle(command);
-      if (recorded) return recorded;
-      if (command === 'request') {
-        const action = args.action as string;
-        const body = args.body as Record<string, unknown>;
-        requests.push({ action, body });
-        if (answers[action]) return answers[action]!(body);
-        if (action === 'catalog') return {};
-        if (action === 'sync_full') return { enabled: false };
-        throw 'service_unavailable';
-      }
-      return store.handler(command, args);
-    },
+    handler,
   };
-  return side;
 }
 
 const usage = (run: Awaited<ReturnType<typeof openPage>>) =>

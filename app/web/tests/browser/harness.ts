@@ -146,6 +146,27 @@ export function microphone(clip: string) {
   return mic;
 }
 
+// A signed-in native side for the recorder and the service: `capture` and `stop_capture` go
+// to `mic`, each `request` is recorded and answered by `answer` (which throws the refusal for
+// what it does not serve), everything else goes to `store`.
+export function serviceSide(
+  store: { handler: NativeHandler },
+  mic: ReturnType<typeof microphone>,
+  answer: (action: string, body: Record<string, unknown>, args: Record<string, unknown>) => unknown,
+) {
+  const requests: { action: string; body: Record<string, unknown> }[] = [];
+  const handler = async (command: string, args: Record<string, unknown>) => {
+    const recorded = mic.handle(command);
+    if (recorded) return recorded;
+    if (command !== 'request') return store.handler(command, args);
+    const action = args.action as string;
+    const body = args.body as Record<string, unknown>;
+    requests.push({ action, body });
+    return answer(action, body, args);
+  };
+  return { requests, handler };
+}
+
 // A stand-in that keeps the payload the way the native store does.
 export function memoryStore(boot: { owner?: string; email?: string | null; smoke?: boolean } = {}) {
   const state = { version: 0, data: null as unknown, saves: 0 };

@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildNotePackage } from '../../src/backup/note-package';
 import type { Note, Workspace } from '../../src/model';
 import { plainNote, richNote } from '../backup/fixtures';
-import { memoryStore, microphone, openPage, startHarness, stopHarness, type PageRun } from './harness';
+import { memoryStore, microphone, openPage, serviceSide, startHarness, stopHarness, type PageRun } from './harness';
 
 beforeAll(startHarness);
 afterAll(stopHarness);
@@ -33,22 +33,12 @@ function nativeSide(options: { owner?: string; note?: Note | null; actions?: Rec
     cursor: 0, enabled: false, notes: [], flight: [], schema: 2,
   };
   store.state.version = 1;
-  const requests: { action: string; body: Record<string, unknown> }[] = [];
-  const mic = microphone(SILENCE);
   const actions: Record<string, Action> = { wallet: () => wallet(owner), catalog: () => ({}), ...options.actions };
-  const handler = async (command: string, args: Record<string, unknown>) => {
-    const recorded = mic.handle(command);
-    if (recorded) return recorded;
-    if (command === 'request') {
-      const action = args.action as string;
-      const body = args.body as Record<string, unknown>;
-      requests.push({ action, body });
-      if (args.owner !== owner) throw 'account_changed';
-      if (actions[action]) return actions[action]!(body);
-      throw 'offline';
-    }
-    return store.handler(command, args);
-  };
+  const { requests, handler } = serviceSide(store, microphone(SILENCE), (action, body, args) => {
+    if (args.owner !== owner) throw 'account_changed';
+    if (actions[action]) return actions[action]!(body);
+    throw 'offline';
+  });
   const sent = (action: string) => requests.filter((r) => r.action === action).map((r) => r.body);
   return { store, handler, requests, sent };
 }
