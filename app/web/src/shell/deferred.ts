@@ -5,44 +5,30 @@
 // again when it is shown).
 import { h, type ComponentType, type FunctionComponent } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { lazyModule } from '../lazy-module';
 
 export interface DeferredScreen<P> {
   Screen: FunctionComponent<P>;
-  ready: () => boolean;
-  load: () => Promise<void>;
   whenReady: (step: () => void) => void;
 }
 
 export function deferredScreen<P extends object>(load: () => Promise<ComponentType<P>>): DeferredScreen<P> {
-  let component: ComponentType<P> | null = null;
-  let loading: Promise<void> | null = null;
-  const start = () =>
-    (loading ??= load().then(
-      (loaded) => {
-        component = loaded;
-      },
-      (error: unknown) => {
-        // A later use tries again.
-        loading = null;
-        throw error;
-      },
-    ));
+  const module = lazyModule(load);
 
   function Screen(props: P) {
-    const [, setLoaded] = useState(component !== null);
+    const [, setLoaded] = useState(module.loaded() !== null);
     useEffect(() => {
-      if (!component) start().then(() => setLoaded(true), () => {});
+      if (!module.loaded()) module.load().then(() => setLoaded(true), () => {});
     }, []);
+    const component = module.loaded();
     return component ? h(component, props) : null;
   }
 
   return {
     Screen,
-    ready: () => component !== null,
-    load: start,
     whenReady: (step) => {
-      if (component) step();
-      else void start().then(step, step);
+      if (module.loaded()) step();
+      else void module.load().then(() => step(), step);
     },
   };
 }

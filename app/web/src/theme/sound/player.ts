@@ -2,6 +2,7 @@
 // Nothing here throws; an element that cannot be made or started is simply dropped.
 // The clips (about 400 KB of inlined WAV) are a module of their own, fetched on the first
 // sound rather than with the main component, so the first frame does not wait on them.
+import { lazyModule } from '../../lazy-module';
 import type { SoundEvent, SoundPrefs } from './prefs';
 
 export interface AudioLike {
@@ -20,26 +21,17 @@ export interface SoundPlayerOptions {
   lookup?: (prefs: SoundPrefs, event: SoundEvent) => string | null | Promise<string | null>;
 }
 
-type Clips = typeof import('./clips');
-let clips: Promise<Clips> | null = null;
-let loaded: Clips | null = null;
+const clips = lazyModule(() => import('./clips'));
 
-// Once the clips are here a sound starts at once, as before.
+// Once the clips are here a sound starts at once, as before; a failed fetch plays nothing and
+// is tried again on the next sound.
 function lazySoundFor(prefs: SoundPrefs, event: SoundEvent): string | null | Promise<string | null> {
   if (!prefs.enabled || prefs.volume <= 0) return null;
+  const loaded = clips.loaded();
   if (loaded) return loaded.soundFor(prefs, event);
-  clips ??= import('./clips');
-  const loading = clips;
-  return loading.then(
-    (module) => {
-      loaded = module;
-      return module.soundFor(prefs, event);
-    },
-    () => {
-      // A failed fetch is tried again on the next sound.
-      if (clips === loading) clips = null;
-      return null;
-    },
+  return clips.load().then(
+    (module) => module.soundFor(prefs, event),
+    () => null,
   );
 }
 
