@@ -1,7 +1,9 @@
 // The scene's endless motions on a page told that its window paints in software: each one's
 // picture changes only a few times a second (at most its `--paced-fps`), never stands frozen,
 // keeps time with the clock as the unpaced animation would, stops while the page is hidden and
-// takes up where the time is when it shows again. On any other page they run untouched.
+// takes up where the time is when it shows again, slows to its resting pace while the window
+// does not have the focus and takes up its own pace when it comes back. On any other page they
+// run untouched.
 // Watched in Chromium on the real page, sampling every frame.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -75,6 +77,17 @@ const setHidden = (page: Page, hidden: boolean) =>
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
 
+// Leaves the window (it loses the focus) or comes back to it.
+const setFocus = (page: Page, focused: boolean) =>
+  page.evaluate((focused) => {
+    if (focused) delete (document as { hasFocus?: unknown }).hasFocus;
+    else Object.defineProperty(document, 'hasFocus', { configurable: true, value: () => false });
+    window.dispatchEvent(new FocusEvent(focused ? 'focus' : 'blur'));
+  }, focused);
+
+// The pace of a motion while the window rests: the slow ones twice a second, the fast at 8.
+const restingPace = (pace: number) => (pace <= 8 ? 2 : Math.min(pace, 8));
+
 // The meteor stands still for most of its run; every other motion moves all the time.
 const alwaysMoving = (track: Track) => !/meteor/.test(track.name);
 
@@ -109,6 +122,22 @@ describe('endless motion on a window painted in software', () => {
       expect(track.pictures, track.name).toBeGreaterThanOrEqual(2);
       expect(track.advanced, track.name).toBeLessThanOrEqual(track.elapsed + 1000 / track.pace + 50);
     }
+    await run.close();
+  });
+
+  it('rests while the window does not have the focus and takes up its pace when it comes back', async () => {
+    const run = await scenePage('paint=software');
+    await setFocus(run.page, false);
+    const resting = await sample(run.page, 3000);
+    for (const track of resting) {
+      expect(track.pictures, track.name).toBeLessThanOrEqual(Math.ceil((restingPace(track.pace) * track.elapsed) / 1000) + 2);
+      if (alwaysMoving(track)) expect(track.pictures, track.name).toBeGreaterThanOrEqual(2);
+    }
+    await setFocus(run.page, true);
+    const back = await sample(run.page, 2000);
+    // Faster than resting allows: the glints and ripples move six times a second again.
+    const quicker = back.filter((t) => t.pictures > Math.ceil((restingPace(t.pace) * t.elapsed) / 1000) + 2);
+    expect(quicker.length, JSON.stringify(back)).toBeGreaterThanOrEqual(1);
     await run.close();
   });
 

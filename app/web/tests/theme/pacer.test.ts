@@ -4,6 +4,8 @@ import {
   beatsPerMove,
   paceEndlessAnimations,
   placeAt,
+  REST_AFTER_MS,
+  restingBeatsPerMove,
   stillAt,
   stillStretches,
   type Timing,
@@ -68,22 +70,37 @@ describe('where an endless animation is', () => {
   ])('a pace of %s fps moves every %s beats', (fps, beats) => {
     expect(beatsPerMove(fps)).toBe(beats);
   });
+
+  it.each([
+    [3, 12],
+    [6, 12],
+    [8, 12],
+    [12, 3],
+    [24, 3],
+    [60, 3],
+  ])('at rest, a pace of %s fps moves every %s beats', (fps, beats) => {
+    expect(restingBeatsPerMove(fps)).toBe(beats);
+  });
 });
 
-// A page with a timeline, a clock and timers under the test's control.
+// A page with a timeline, a clock, timers, the focus and input under the test's control.
 function fakePage(paces: Record<string, string>) {
   let time = 0;
+  let focused = true;
   const timers: { at: number; run: () => void; id: number }[] = [];
   let nextId = 1;
-  const listeners: Record<string, () => void> = {};
-  const fire = (name: string) => listeners[name]?.();
+  const listeners = new Map<string, Set<() => void>>();
+  const on = (name: string, f: () => void) => listeners.set(name, (listeners.get(name) ?? new Set()).add(f));
+  const off = (name: string, f: () => void) => listeners.get(name)?.delete(f);
+  const fire = (name: string) => listeners.get(name)?.forEach((f) => f());
   const doc = {
     visibilityState: 'visible' as DocumentVisibilityState,
     timeline: { get currentTime() { return time; } },
     animations: [] as FakeAnimation[],
     getAnimations() { return this.animations; },
-    addEventListener: (name: string, f: () => void) => (listeners[name] = f),
-    removeEventListener: (name: string) => delete listeners[name],
+    hasFocus: () => focused,
+    addEventListener: on,
+    removeEventListener: off,
   };
   const win = {
     performance: { now: () => time },
@@ -96,6 +113,9 @@ function fakePage(paces: Record<string, string>) {
       const at = timers.findIndex((t) => t.id === id);
       if (at >= 0) timers.splice(at, 1);
     },
+    // The window's own events, kept apart from the document's.
+    addEventListener: (name: string, f: () => void) => on(`window:${name}`, f),
+    removeEventListener: (name: string, f: () => void) => off(`window:${name}`, f),
   };
   // Runs every timer due up to `until`, in time order.
   const advance = (until: number) => {
@@ -111,9 +131,14 @@ function fakePage(paces: Record<string, string>) {
   };
   const setVisibility = (state: DocumentVisibilityState) => {
     doc.visibilityState = state;
-    listeners.visibilitychange?.();
+    fire('visibilitychange');
   };
-  return { doc, win, advance, setVisibility, fire, pending: () => timers.length };
+  const setFocus = (has: boolean) => {
+    focused = has;
+    fire(has ? 'window:focus' : 'window:blur');
+  };
+  const listening = () => [...listeners.values()].reduce((n, set) => n + set.size, 0);
+  return { doc, win, advance, setVisibility, setFocus, fire, pending: () => timers.length, listening };
 }
 
 class FakeAnimation {
@@ -179,6 +204,7 @@ describe('the pacer', () => {
     stop();
     expect(glow.paused || glint.paused).toBe(false);
     expect(page.pending()).toBe(0);
+    expect(page.listening()).toBe(0);
   });
 
   it('moves the time on from the animation start, not from when it was adopted', () => {
@@ -262,4 +288,67 @@ describe('the pacer', () => {
     expect(pending.paused).toBe(false);
     expect(pending.sets).toEqual([]);
   });
+
+  // A glow, a glint and the meteor; the sets of each within [from, to).
+  const restingScene = () => {
+    const page = fakePage({ glow: '3', glint: '6', meteor: '24' });
+    const glow = new FakeAnimation({ name: 'glow' }, 0, endless(6000, 'alternate'));
+    const glint = new FakeAnimation({ name: 'glint' }, 0, endless(6200));
+    const run = new FakeAnimation({ name: 'meteor' }, 0, endless(8000), meteor);
+    page.doc.animations = [glow, glint, run];
+    start(page);
+    const within = (a: FakeAnimation, from: number, to: number) => a.sets.filter((t) => t >= from && t < to);
+    return { page, glow, glint, run, within };
+  };
+
+  it.each([
+    ['a minute without input', (_page: ReturnType<typeof fakePage>) => {}, REST_AFTER_MS + 2000],
+    ['the window without the focus', (page: ReturnType<typeof fakePage>) => page.setFocus(false), 5000],
+  ])('rests after %s: the slow motions on one beat twice a second, the meteor at 8 a second', (_name, leave, from) => {
+    const { page, glow, glint, run, within } = restingScene();
+    page.advance(4000);
+    leave(page);
+    const to = from + 16_000; // two meteor runs
+    page.advance(to);
+    // About two moves a second each (not the 3 and 6 of the usual pace), at the same times.
+    for (const slow of [glow, glint]) {
+      expect(within(slow, from, to).length).toBeGreaterThanOrEqual(30);
+      expect(within(slow, from, to).length).toBeLessThanOrEqual(34);
+    }
+    expect(within(glow, from, to)).toEqual(within(glint, from, to));
+    // Each run of 1.04 s in about 8 moves rather than 25, and still never frozen.
+    const flying = within(run, from, to).filter((t) => (t % 8000) / 8000 > 0.1 && (t % 8000) / 8000 < 0.23);
+    expect(flying.length).toBeGreaterThanOrEqual(12);
+    expect(flying.length).toBeLessThanOrEqual(20);
+  });
+
+  type Use = (page: ReturnType<typeof fakePage>) => void;
+  const nothing: Use = () => {};
+  it.each<[string, Use, Use]>([
+    ['a pointer move', nothing, (page) => page.fire('pointermove')],
+    ['a key', nothing, (page) => page.fire('keydown')],
+    ['the focus coming back', (page) => page.setFocus(false), (page) => page.setFocus(true)],
+  ])('takes up the usual pace at once on %s', (_name, leave, use) => {
+    const { page, glint, within } = restingScene();
+    leave(page);
+    const at = REST_AFTER_MS + 10_001; // just after a resting move
+    page.advance(at);
+    use(page);
+    // The glint's next move comes within its own usual step (1/6 s), then six a second.
+    page.advance(at + 1000 / 6 + 1);
+    expect(within(glint, at, at + 1000 / 6 + 1).length).toBeGreaterThanOrEqual(1);
+    page.advance(at + 5000);
+    expect(within(glint, at + 1000, at + 5000).length).toBeGreaterThanOrEqual(23);
+  });
+
+  it('keeps resting while the input that came is older than a minute', () => {
+    const { page, glint, within } = restingScene();
+    page.advance(30_000);
+    page.fire('keydown');
+    page.advance(30_000 + REST_AFTER_MS + 1000);
+    const from = 30_000 + REST_AFTER_MS + 1000;
+    page.advance(from + 10_000);
+    expect(within(glint, from, from + 10_000).length).toBeLessThanOrEqual(21);
+  });
 });
+

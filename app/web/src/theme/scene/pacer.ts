@@ -7,12 +7,24 @@
 // while the motion stands still (the meteor between its runs) or the page is hidden. The
 // style sheet still says what moves, how far and over what time; an element's
 // `--paced-fps` says how often it is moved on (default `DEFAULT_FPS`).
+// Each move costs a repaint of what lies under the moving pieces, whatever their size, so a
+// window nobody is using rests: after `REST_AFTER_MS` without pointer or key input, or while
+// the window does not have the focus, the slow motions move on one shared beat of
+// `REST_SLOW_FPS` and the fast ones (the meteor) at most at `REST_FAST_FPS`. The first input
+// or the focus coming back brings the usual pace back at once.
 
 // The beat every pace is a divisor of, so that moves coincide.
 export const BEAT_FPS = 24;
 export const DEFAULT_FPS = 8;
 // How often the page is looked at for animations that appeared, while it has none.
 const RESCAN_MS = 1000;
+// Resting: after this long without input, slow motions (paced at `DEFAULT_FPS` or less) all
+// move at `REST_SLOW_FPS`, faster ones at no more than `REST_FAST_FPS`.
+export const REST_AFTER_MS = 60_000;
+export const REST_SLOW_FPS = 2;
+export const REST_FAST_FPS = 8;
+// What counts as someone using the window.
+const INPUT_EVENTS = ['pointerdown', 'pointermove', 'keydown', 'wheel', 'touchstart'] as const;
 
 type Keyframe = Record<string, unknown> & { offset?: number | null; computedOffset?: number };
 
@@ -86,10 +98,18 @@ export function beatsPerMove(fps: number): number {
   return Math.max(1, Math.round(BEAT_FPS / Math.min(fps, BEAT_FPS)));
 }
 
+// Beats between moves of a motion paced at `fps` while the window rests: every slow motion on
+// the one resting beat, a fast one slowed to at most the fast resting pace.
+export function restingBeatsPerMove(fps: number): number {
+  const every = beatsPerMove(fps);
+  return every >= beatsPerMove(DEFAULT_FPS) ? beatsPerMove(REST_SLOW_FPS) : Math.max(every, beatsPerMove(REST_FAST_FPS));
+}
+
 interface Paced {
   animation: Animation;
   origin: number; // the timeline's time at which the animation's own clock read 0
   every: number; // beats between moves
+  restEvery: number; // beats between moves while the window rests
   timing: Timing;
   stretches: Stillness[];
   shown: Stillness | null | undefined; // the still stretch last shown (undefined: nothing shown yet)
@@ -111,6 +131,9 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
   let pendingStart = false;
 
   const now = () => Number(document.timeline.currentTime ?? window.performance.now());
+  let lastInput = now();
+  let resting = false;
+  const restsAt = (time: number) => !document.hasFocus() || time - lastInput >= REST_AFTER_MS;
 
   const adopt = (animation: Animation, beat: number): Paced | null => {
     const effect = animation.effect as KeyframeEffect | null;
@@ -119,10 +142,12 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
     const target = effect.target;
     const declared = target ? window.getComputedStyle(target).getPropertyValue('--paced-fps').trim() : '';
     animation.pause();
+    const fps = declared ? Number(declared) : DEFAULT_FPS;
     return {
       animation,
       origin: Number(animation.startTime),
-      every: beatsPerMove(declared ? Number(declared) : DEFAULT_FPS),
+      every: beatsPerMove(fps),
+      restEvery: restingBeatsPerMove(fps),
       timing: {
         delay: Number(timing.delay ?? 0),
         duration: Number(timing.duration),
@@ -141,6 +166,7 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
     if (document.visibilityState === 'hidden') return;
     const time = now();
     const count = Math.round(time / beatMs);
+    resting = restsAt(time);
     const seen = new Set<Animation>();
     for (const animation of document.getAnimations()) {
       let entry = paced.get(animation);
@@ -157,7 +183,8 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
       entry.shown = still ? still.stretch : null;
       // Standing still, it is next due where the stretch ends; moving, after its own beats.
       const next = still ? Math.ceil((time + still.leftMs) / beatMs) : count + 1;
-      entry.due = Math.ceil(next / entry.every) * entry.every;
+      const every = resting ? entry.restEvery : entry.every;
+      entry.due = Math.ceil(next / every) * every;
     }
     for (const animation of paced.keys()) if (!seen.has(animation)) paced.delete(animation);
     schedule();
@@ -184,6 +211,27 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
     schedule();
   };
 
+  // Leaving rest: every motion that is moving is due again at its own next beat, not at the
+  // resting one it was given.
+  const wake = () => {
+    const time = now();
+    if (restsAt(time)) return;
+    resting = false;
+    const next = Math.floor(time / beatMs) + 1;
+    for (const entry of paced.values()) {
+      const soonest = Math.ceil(next / entry.every) * entry.every;
+      if (entry.due > soonest && !entry.shown) entry.due = soonest;
+    }
+    if (timer !== undefined) window.clearTimeout(timer);
+    timer = undefined;
+    schedule();
+  };
+  // The focus coming back counts as input: someone turned to the window.
+  const onInput = () => {
+    lastInput = now();
+    if (resting) wake();
+  };
+
   const onVisibility = () => {
     if (document.visibilityState === 'hidden') {
       if (timer !== undefined) window.clearTimeout(timer);
@@ -193,12 +241,17 @@ export function paceEndlessAnimations({ document, window }: PacerHost): () => vo
     }
   };
 
+  const listen = { capture: true, passive: true };
   document.addEventListener('visibilitychange', onVisibility);
   document.addEventListener('animationstart', onStart, true);
+  for (const name of INPUT_EVENTS) document.addEventListener(name, onInput, listen);
+  window.addEventListener('focus', onInput);
   schedule();
   return () => {
     document.removeEventListener('visibilitychange', onVisibility);
     document.removeEventListener('animationstart', onStart, true);
+    for (const name of INPUT_EVENTS) document.removeEventListener(name, onInput, listen);
+    window.removeEventListener('focus', onInput);
     if (timer !== undefined) window.clearTimeout(timer);
     timer = undefined;
     for (const { animation } of paced.values()) animation.play();
