@@ -2,7 +2,9 @@
 // view showing a static page, whose one inline script calls a script message handler with
 // reply. It takes the rendering path the program would take on this machine, prints the same
 // line as the program's probe once that call is answered, and ends when its standard input
-// closes.
+// closes. Built with BARE_WINDOW_DOT (bench/bare_window_dot), the page also holds one dot of
+// 3 px whose opacity a timer changes 8 times a second: what a single tiny paced move costs
+// this WebKit on this rendering path, whatever the page around it.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -15,6 +17,11 @@ constexpr const char* kPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bare</title></head>"
     "<body style=\"margin:0;background:#10111a;color:#eee;font-family:sans-serif\">"
     "<h1>A static page</h1><p>Nothing but text.</p>"
+#ifdef BARE_WINDOW_DOT
+    "<div id=\"dot\" style=\"position:absolute;left:640px;top:120px;width:3px;height:3px;border-radius:50%;"
+    "background:#fff\"></div>"
+    "<script>let n=0;setInterval(()=>{dot.style.opacity=++n%2?'0.3':'0.9'},125)</script>"
+#endif
     "<script>window.webkit.messageHandlers.probe.postMessage('ready')</script></body></html>";
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {

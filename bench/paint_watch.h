@@ -1,7 +1,9 @@
 #pragma once
-// The start-up driver's eye on the X display: finds the viewable top-level window of a
+// The start-up driver's eye and hand on the X display: finds the viewable top-level window of a
 // process (by _NET_WM_PID, which GTK sets) and tells, from a screenshot of it, whether the page
-// has been painted: a blank web view is one or two colours, any page with text has many.
+// has been painted: a blank web view is one or two colours, any page with text has many. It
+// can also take the keyboard focus away from every window, as switching to another program
+// would, and give it back to the window under the pointer.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,6 +37,15 @@ class PaintWatch {
     bool viewable = false;
     bool painted = false;
   };
+
+  // Away: no window has the focus. Back: the focus follows the pointer again (the display
+  // server's own default, without a window manager).
+  void set_focus_away(bool away) {
+    if (!display_) return;
+    if (away) XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    else XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+  }
 
   // One look at the window of `pid` (forgets the previous process's window on a new pid).
   Look look(pid_t pid) {

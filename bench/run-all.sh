@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: bench/run-all.sh BUILD_DIR}" && pwd)
 bin=$build/bench
-for program in store_bench update_hash_bench bridge_probe startup_probe bare_window startup_driver; do
+for program in store_bench update_hash_bench bridge_probe startup_probe bare_window bare_window_dot startup_driver; do
   [[ -x $bin/$program ]] || { echo "run-all: $bin/$program is missing; build first" >&2; exit 1; }
 done
 results=$bin/results
@@ -63,10 +63,13 @@ with_bus "$bin/bridge_probe" "$work/bridge-data" "${BRIDGE_SMALL_CALLS:-2000}" "
 # would override that choice.
 unset WEBKIT_DISABLE_DMABUF_RENDERER WEBKIT_DISABLE_COMPOSITING_MODE
 echo "== start-up and memory =="
-# The idle rows: PSS after 3 s, then CPU over the next 10 s (the display server's beside it).
+# The idle rows: PSS after 3 s, then CPU over the next 10 s (the display server's beside it),
+# then 10 s more with the keyboard focus taken from the window (at rest). The bare window with
+# one dot changing 8 times a second (bare-dot) shows what a single tiny move costs there.
 with_bus "$bin/startup_driver" --runs "${STARTUP_RUNS:-12}" --warmup 1 --memory-runs 3 --idle-ms 3000 \
-  --cpu-ms "${IDLE_CPU_MS:-10000}" --display-pid "$XVFB_PID" \
-  mirabont="$bin/startup_probe" bare="$bin/bare_window" 2>"$results/startup.log" | quiet | tee "$results/startup.txt"
+  --cpu-ms "${IDLE_CPU_MS:-10000}" --rest-ms "${IDLE_CPU_MS:-10000}" --display-pid "$XVFB_PID" \
+  mirabont="$bin/startup_probe" bare="$bin/bare_window" bare-dot="$bin/bare_window_dot" \
+  2>"$results/startup.log" | quiet | tee "$results/startup.txt"
 
 echo "== WebKit's default renderer (WEBKIT_DISABLE_DMABUF_RENDERER=0), for reference =="
 WEBKIT_DISABLE_DMABUF_RENDERER=0 with_bus "$bin/startup_driver" --runs "${DEFAULT_PATH_RUNS:-5}" --warmup 1 \

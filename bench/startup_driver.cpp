@@ -5,11 +5,13 @@
 // program idle and sums the proportional set size over it and every process below it (the web
 // view's children), then the CPU time that tree uses while the window sits idle for CPU_MS
 // (and, given the display server's PID, the CPU time that server spends meanwhile, which is
-// where a page that keeps repainting also costs). Programs alternate run by run so that both
-// see the same machine.
+// where a page that keeps repainting also costs). Given REST_MS, it then takes the keyboard
+// focus away from the window, as switching to another program does, and measures the CPU
+// time over REST_MS once more: a window without the focus is at rest. Programs alternate run
+// by run so that all see the same machine; the first is compared with each of the others.
 //
-// startup_driver --runs N --warmup W --memory-runs M --idle-ms MS [--cpu-ms MS] [--display-pid PID]
-//                NAME=PATH [NAME=PATH...]
+// startup_driver --runs N --warmup W --memory-runs M --idle-ms MS [--cpu-ms MS] [--rest-ms MS]
+//                [--display-pid PID] NAME=PATH [NAME=PATH...]
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,6 +46,7 @@ struct Program {
   std::vector<double> pss_mb;
   std::map<std::string, std::vector<double>> pss_by_process;  // process name -> MB per memory run
   std::vector<double> cpu_percent, display_cpu_percent;       // % of one core while idle
+  std::vector<double> rest_cpu_percent, rest_display_cpu_percent;  // same, the window without the focus
   int failures = 0;
 };
 
@@ -163,6 +166,7 @@ constexpr std::int64_t kDeadlineNs = 90'000'000'000;
 struct Idle {
   int settle_ms = 3000;  // after the first paint, before memory and CPU are read
   int cpu_ms = 0;        // 0: CPU is not measured
+  int rest_ms = 0;       // 0: not measured without the focus
   pid_t display = 0;     // the display server, 0 when not given
 };
 
@@ -237,6 +241,15 @@ bool run_once(Program& program, mirabont::bench::PaintWatch& watch, bool counted
       program.cpu_percent.push_back(tree_cpu_percent(pid, idle.cpu_ms, idle.display, &display_percent));
       if (display_percent >= 0) program.display_cpu_percent.push_back(display_percent);
     }
+    if (idle.rest_ms > 0) {
+      watch.set_focus_away(true);
+      // The page hears of it at once; a second lets a move already due go by.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      double display_percent = -1;
+      program.rest_cpu_percent.push_back(tree_cpu_percent(pid, idle.rest_ms, idle.display, &display_percent));
+      if (display_percent >= 0) program.rest_display_cpu_percent.push_back(display_percent);
+      watch.set_focus_away(false);
+    }
     processes = tree(pid);
   }
   close(in_pipe[1]);
@@ -279,13 +292,14 @@ int main(int argc, char** argv) {
     else if (arg == "--memory-runs") memory_runs = number();
     else if (arg == "--idle-ms") idle.settle_ms = number();
     else if (arg == "--cpu-ms") idle.cpu_ms = number();
+    else if (arg == "--rest-ms") idle.rest_ms = number();
     else if (arg == "--display-pid") idle.display = number();
     else if (auto eq = arg.find('='); eq != std::string::npos)
-      programs.push_back(Program{arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, {}, {}, {}, {}, 0});
+      programs.push_back(Program{arg.substr(0, eq), arg.substr(eq + 1)});
     else {
       std::fprintf(stderr,
                    "usage: startup_driver [--runs N] [--warmup W] [--memory-runs M] [--idle-ms MS] [--cpu-ms MS]"
-                   " [--display-pid PID] NAME=PATH...\n");
+                   " [--rest-ms MS] [--display-pid PID] NAME=PATH...\n");
       return 2;
     }
   }
@@ -328,21 +342,29 @@ int main(int argc, char** argv) {
   if (programs.size() >= 2 && median(programs[1].pss_mb) > 0)
     std::printf("  ratio %s / %s: %.2f\n", programs[0].name.c_str(), programs[1].name.c_str(),
                 median(programs[0].pss_mb) / median(programs[1].pss_mb));
-  if (idle.cpu_ms > 0) {
-    std::printf("CPU while idle (%% of one core over %d ms, process tree; the display server apart), median [min-max] of %d runs:\n",
-                idle.cpu_ms, memory_runs);
+  // One CPU table: each program's median [min-max] and the display server's beside it, then
+  // the first program against each of the others.
+  auto cpu_table = [&](const char* title, int ms, std::vector<double> Program::*percent,
+                       std::vector<double> Program::*display_percent) {
+    std::printf("%s (%% of one core over %d ms, process tree; the display server apart), median [min-max] of %d runs:\n",
+                title, ms, memory_runs);
     for (auto& p : programs) {
-      auto sorted = p.cpu_percent;
+      auto sorted = p.*percent;
       std::sort(sorted.begin(), sorted.end());
-      std::printf("  %-10s %6.2f %% [%.2f-%.2f]", p.name.c_str(), median(p.cpu_percent), sorted.empty() ? 0 : sorted.front(),
+      std::printf("  %-10s %6.2f %% [%.2f-%.2f]", p.name.c_str(), median(p.*percent), sorted.empty() ? 0 : sorted.front(),
                   sorted.empty() ? 0 : sorted.back());
-      if (!p.display_cpu_percent.empty()) std::printf("   display server %.2f %%", median(p.display_cpu_percent));
+      if (!(p.*display_percent).empty()) std::printf("   display server %.2f %%", median(p.*display_percent));
       std::printf("\n");
     }
-    if (programs.size() >= 2 && median(programs[1].cpu_percent) > 0)
-      std::printf("  ratio %s / %s: %.2f\n", programs[0].name.c_str(), programs[1].name.c_str(),
-                  median(programs[0].cpu_percent) / median(programs[1].cpu_percent));
-  }
+    for (std::size_t i = 1; i < programs.size(); ++i)
+      if (median(programs[i].*percent) > 0)
+        std::printf("  ratio %s / %s: %.2f\n", programs[0].name.c_str(), programs[i].name.c_str(),
+                    median(programs[0].*percent) / median(programs[i].*percent));
+  };
+  if (idle.cpu_ms > 0) cpu_table("CPU while idle", idle.cpu_ms, &Program::cpu_percent, &Program::display_cpu_percent);
+  if (idle.rest_ms > 0)
+    cpu_table("CPU while idle, the window without the focus", idle.rest_ms, &Program::rest_cpu_percent,
+              &Program::rest_display_cpu_percent);
   for (auto& p : programs)
     if (p.failures) return 1;
   return 0;

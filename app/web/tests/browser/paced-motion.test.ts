@@ -7,6 +7,7 @@
 // Watched in Chromium on the real page, sampling every frame.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DEFAULT_FPS, REST_FAST_FPS, REST_SLOW_FPS } from '../../src/theme/scene/pacer';
 import { memoryStore, openPage, startHarness, stopHarness } from './harness';
 
 beforeAll(startHarness);
@@ -85,8 +86,8 @@ const setFocus = (page: Page, focused: boolean) =>
     window.dispatchEvent(new FocusEvent(focused ? 'focus' : 'blur'));
   }, focused);
 
-// The pace of a motion while the window rests: the slow ones twice a second, the fast at 8.
-const restingPace = (pace: number) => (pace <= 8 ? 2 : Math.min(pace, 8));
+// The pace of a motion while the window rests: the slow ones all alike, the fast ones slowed.
+const restingPace = (pace: number) => (pace <= DEFAULT_FPS ? REST_SLOW_FPS : Math.min(pace, REST_FAST_FPS));
 
 // The meteor stands still for most of its run; every other motion moves all the time.
 const alwaysMoving = (track: Track) => !/meteor/.test(track.name);

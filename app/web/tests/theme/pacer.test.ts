@@ -72,12 +72,12 @@ describe('where an endless animation is', () => {
   });
 
   it.each([
-    [3, 12],
-    [6, 12],
-    [8, 12],
-    [12, 3],
-    [24, 3],
-    [60, 3],
+    [3, 24],
+    [6, 24],
+    [8, 24],
+    [12, 4],
+    [24, 4],
+    [60, 4],
   ])('at rest, a pace of %s fps moves every %s beats', (fps, beats) => {
     expect(restingBeatsPerMove(fps)).toBe(beats);
   });
@@ -304,22 +304,22 @@ describe('the pacer', () => {
   it.each([
     ['a minute without input', (_page: ReturnType<typeof fakePage>) => {}, REST_AFTER_MS + 2000],
     ['the window without the focus', (page: ReturnType<typeof fakePage>) => page.setFocus(false), 5000],
-  ])('rests after %s: the slow motions on one beat twice a second, the meteor at 8 a second', (_name, leave, from) => {
+  ])('rests after %s: the slow motions on one beat once a second, the meteor at 6 a second', (_name, leave, from) => {
     const { page, glow, glint, run, within } = restingScene();
     page.advance(4000);
     leave(page);
     const to = from + 16_000; // two meteor runs
     page.advance(to);
-    // About two moves a second each (not the 3 and 6 of the usual pace), at the same times.
+    // About one move a second each (not the 3 and 6 of the usual pace), at the same times.
     for (const slow of [glow, glint]) {
-      expect(within(slow, from, to).length).toBeGreaterThanOrEqual(30);
-      expect(within(slow, from, to).length).toBeLessThanOrEqual(34);
+      expect(within(slow, from, to).length).toBeGreaterThanOrEqual(15);
+      expect(within(slow, from, to).length).toBeLessThanOrEqual(18);
     }
     expect(within(glow, from, to)).toEqual(within(glint, from, to));
-    // Each run of 1.04 s in about 8 moves rather than 25, and still never frozen.
+    // Each run of 1.04 s in about 6 moves rather than 25, and still never frozen.
     const flying = within(run, from, to).filter((t) => (t % 8000) / 8000 > 0.1 && (t % 8000) / 8000 < 0.23);
-    expect(flying.length).toBeGreaterThanOrEqual(12);
-    expect(flying.length).toBeLessThanOrEqual(20);
+    expect(flying.length).toBeGreaterThanOrEqual(10);
+    expect(flying.length).toBeLessThanOrEqual(15);
   });
 
   type Use = (page: ReturnType<typeof fakePage>) => void;
@@ -348,7 +348,7 @@ describe('the pacer', () => {
     page.advance(30_000 + REST_AFTER_MS + 1000);
     const from = 30_000 + REST_AFTER_MS + 1000;
     page.advance(from + 10_000);
-    expect(within(glint, from, from + 10_000).length).toBeLessThanOrEqual(21);
+    expect(within(glint, from, from + 10_000).length).toBeLessThanOrEqual(12);
   });
 });
 

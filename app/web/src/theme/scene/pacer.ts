@@ -21,8 +21,8 @@ const RESCAN_MS = 1000;
 // Resting: after this long without input, slow motions (paced at `DEFAULT_FPS` or less) all
 // move at `REST_SLOW_FPS`, faster ones at no more than `REST_FAST_FPS`.
 export const REST_AFTER_MS = 60_000;
-export const REST_SLOW_FPS = 2;
-export const REST_FAST_FPS = 8;
+export const REST_SLOW_FPS = 1;
+export const REST_FAST_FPS = 6;
 // What counts as someone using the window.
 const INPUT_EVENTS = ['pointerdown', 'pointermove', 'keydown', 'wheel', 'touchstart'] as const;
 
@@ -102,7 +102,8 @@ export function beatsPerMove(fps: number): number {
 // the one resting beat, a fast one slowed to at most the fast resting pace.
 export function restingBeatsPerMove(fps: number): number {
   const every = beatsPerMove(fps);
-  return every >= beatsPerMove(DEFAULT_FPS) ? beatsPerMove(REST_SLOW_FPS) : Math.max(every, beatsPerMove(REST_FAST_FPS));
+  if (every >= beatsPerMove(DEFAULT_FPS)) return beatsPerMove(REST_SLOW_FPS);
+  return Math.max(every, beatsPerMove(REST_FAST_FPS));
 }
 
 interface Paced {
