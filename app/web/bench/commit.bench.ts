@@ -5,7 +5,7 @@
 // workspace alone; beside it the commit of the whole-copy way (a deep copy and the whole
 // text), and the commit at 10,000 records against the commit at 100.
 import { afterAll, it } from 'vitest';
-import { stageEdit, upgradeItem, type Item, type Workspace } from '../src/model';
+import { toggleDone, type Workspace } from '../src/model';
 import { printRows, takeTurns, timed, type Row } from './turns';
 import { workspaceOf } from './workspaces';
 
@@ -23,10 +23,8 @@ async function chainOf(workspace: Workspace) {
   return createCommitChain<Workspace>({ invoke, owner: () => 'local', workspace, version: 1 });
 }
 
-const flip = (workspace: Workspace, id: string) => {
-  const value = upgradeItem(workspace.plans[id]!.value as Item);
-  stageEdit(workspace, id, { ...value, done: !value.done });
-};
+// Ticking an item off, as the views do it.
+const flip = (workspace: Workspace, id: string) => void toggleDone(workspace, id);
 
 const timedAsync = (run: () => Promise<unknown>) => async () => {
   const start = performance.now();
