@@ -37,7 +37,9 @@ interface Written {
 
 // What a change touched: `from` is the tree it started from; for a member of the root listed in
 // `keys`, the keys under it whose values may differ from those under the same member of `from`.
-// A member not listed is checked entry by entry.
+// A member not listed is checked entry by entry. Given only for trees whose plain objects and
+// arrays are all frozen, as immer leaves its results (and `from` likewise): they are not asked
+// again, which for an object of many members costs a walk over them in some engines.
 export interface Touched {
   from: object;
   keys: Map<string, Set<string>>;
@@ -58,7 +60,9 @@ function isPlainContainer(value: object): boolean {
   return (proto === Object.prototype || proto === null) && typeof (value as { toJSON?: unknown }).toJSON !== 'function';
 }
 
-const isImmutable = (value: unknown) => typeof value !== 'object' || value === null || Object.isFrozen(value);
+const isFrozen = (value: object) => (touched !== undefined && isPlainContainer(value)) || Object.isFrozen(value);
+
+const isImmutable = (value: unknown) => typeof value !== 'object' || value === null || isFrozen(value);
 
 function member(key: string, text: string | undefined): string | undefined {
   return text === undefined ? undefined : `${JSON.stringify(key)}:${text}`;
@@ -80,7 +84,7 @@ function sameRun(run: Run, keys: string[], record: Record<string, unknown> | und
 function staleRuns(previous: Written | undefined, place: string): Set<Run> | undefined {
   const keys = touched?.keys.get(place);
   const from = touched && (touched.from as Record<string, unknown>)[place];
-  if (!keys || !previous || previous.source !== from || !Object.isFrozen(from)) return undefined;
+  if (!keys || !previous || previous.source !== from) return undefined;
   const stale = new Set<Run>();
   for (const key of keys) {
     const run = previous.holder.get(key);
@@ -175,7 +179,7 @@ function write(value: unknown, levels: number, place: string): string | undefine
   if (known !== undefined) return known;
   if (levels === 0 || !isPlainContainer(value)) {
     const text = JSON.stringify(value);
-    if (text !== undefined && Object.isFrozen(value)) texts.set(value, text);
+    if (text !== undefined && isFrozen(value)) texts.set(value, text);
     else keepable = false;
     return text;
   }
@@ -183,7 +187,7 @@ function write(value: unknown, levels: number, place: string): string | undefine
   const outer = keepable;
   keepable = true;
   const text = compose(value, levels - 1, place);
-  if (keepable && Object.isFrozen(value)) texts.set(value, text);
+  if (keepable && isFrozen(value)) texts.set(value, text);
   else keepable = false;
   keepable &&= outer;
   return text;
