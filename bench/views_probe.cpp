@@ -4,11 +4,16 @@
 // in the page shows the week, then the month, and times a click on "Next" to the painted
 // frame (two animation frames: the first runs the new render's style, layout and paint, the
 // second comes once that frame was handed on) against the same wait with nothing clicked,
-// taking turns. A few more clicks, with style and layout forced right after the render,
-// split the click into script, style and layout, and the rest (painting).
+// taking turns. A few more clicks split the click into its parts (script, the wait for the
+// next frame, its rendering step, the wait for the frame after), beside an empty frame's.
 //
-// Each view starts some steps back, so that the clicks walk through the stored year and every
-// shown day is new to the page (nothing it read before is shown again).
+// The clicks go on from today, as in the page's own views bench, so that every shown day is new
+// to the page (a day it read before comes from what it kept); past the stored half year ahead,
+// the days hold the repetitions of the daily and weekly items.
+//
+// For trying a change by hand, VIEWS_PROBE_BEFORE may name a script file that runs in the page
+// first (in the same function, so it may also wait), and VIEWS_PROBE_INDICATORS=1 draws
+// WebKit's compositing layer borders and repaint counters.
 //
 // views_probe DATA_DIR [ROUNDS] [RECORDS]
 #include <sqlite3.h>
@@ -16,7 +21,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <variant>
@@ -67,28 +74,29 @@ const sample = async (step) => {
   if (step && firstShown() === before) throw new Error('"Next" did not change the shown days');
   return { update, painted };
 };
-// Style and layout forced at once after the render, so that each part can be timed.
-const parts = async () => {
+// The click's parts: its script (the render is the microtask the click queued), the wait for
+// the next frame's animation callbacks, that frame's rendering step (style, layout and paint,
+// which run after the callbacks and before the next task), and the wait for the frame after;
+// an empty frame's parts beside them.
+const parts = async (step) => {
   const start = performance.now();
-  steps()[1].click();
-  await null; // the render is the microtask queued by the click
+  if (step) steps()[1].click();
+  await null;
   const script = performance.now() - start;
-  void document.body.getBoundingClientRect().height;
-  const layout = performance.now() - start - script;
+  const callbacks = await new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+  await afterTask();
+  const rendered = performance.now();
   await frame();
-  await frame();
-  return { script, layout, rest: performance.now() - start - script - layout };
+  return { script, wait: callbacks - start - script, rendering: rendered - callbacks, after: performance.now() - rendered };
 };
 
 const lines = [];
-for (const [mode, place, back] of [['week', 1, 26], ['month', 2, 6]]) {
+for (const [mode, place] of [['week', 1], ['month', 2]]) {
+  steps()[2].click();
+  await frame();
   modes()[place].click();
   await until(() => document.querySelector(mode === 'week' ? '.board .week' : '.board .month-board'), `${mode} view`);
   const warmup = 3;
-  for (let i = 0; i < Math.min(back, Math.ceil((rounds + warmup + partRounds) / 2)); i++) {
-    steps()[0].click();
-    await frame();
-  }
   await frame();
   for (let i = 0; i < warmup; i++) {
     await sample(true);
@@ -105,8 +113,12 @@ for (const [mode, place, back] of [['week', 1, 26], ['month', 2, 6]]) {
       clicks.push(await sample(true));
     }
   }
-  const split = [];
-  for (let i = 0; i < partRounds; i++) split.push(await parts());
+  const clickParts = [];
+  const emptyParts = [];
+  for (let i = 0; i < partRounds; i++) {
+    clickParts.push(await parts(true));
+    emptyParts.push(await parts(false));
+  }
   for (const [what, key] of [['painted frame', 'painted'], ['rendered (style, layout, paint done)', 'update']]) {
     const project = figures(clicks.map((s) => s[key]));
     const anchor = figures(empty.map((s) => s[key]));
@@ -115,8 +127,9 @@ for (const [mode, place, back] of [['week', 1, 26], ['month', 2, 6]]) {
         `${ms(project.median - anchor.median).padStart(6)}  ${(project.median / anchor.median).toFixed(2)}x`,
     );
   }
-  const part = (key) => ms(figures(split.map((s) => s[key])).median);
-  lines.push(`  ${mode}: script ${part('script')}, style and layout ${part('layout')}, the rest ${part('rest')} ms (medians of ${partRounds})`);
+  const part = (list, key) => ms(figures(list.map((s) => s[key])).median);
+  const split = (list) => ['script', 'wait', 'rendering', 'after'].map((key) => `${key} ${part(list, key)}`).join(', ');
+  lines.push(`  ${mode}, medians of ${partRounds} (ms): click ${split(clickParts)}; empty ${split(emptyParts)}`);
 }
 return lines.join('\n');
 )JS";
@@ -134,7 +147,19 @@ gboolean start_measuring(gpointer data) {
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "rounds", "i", probe->rounds);
   g_variant_dict_insert(&args, "partRounds", "i", 12);
-  harness::run_in_page("views_probe", kMeasure, g_variant_dict_end(&args), [probe](std::optional<std::string> text) {
+  std::string script = kMeasure;
+  if (const char* before = std::getenv("VIEWS_PROBE_BEFORE")) {
+    std::ifstream file(before);
+    script = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()) + "\n" + script;
+  }
+  if (const char* indicators = std::getenv("VIEWS_PROBE_INDICATORS"); indicators && std::string(indicators) == "1") {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+      if (GtkWidget* view = harness::find_web_view(GTK_WIDGET(w->data)))
+        webkit_settings_set_draw_compositing_indicators(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), TRUE);
+    g_list_free(windows);
+  }
+  harness::run_in_page("views_probe", script, g_variant_dict_end(&args), [probe](std::optional<std::string> text) {
     if (text) {
       std::printf("== views in the real window (WebKitGTK): %zu events and tasks ==\n", probe->records);
       std::printf("%-58s  %-20s  %-20s  %6s  %s\n", "row", "project ms (p90)", "anchor ms (p90)", "diff", "ratio");
