@@ -12,8 +12,7 @@
 // the days hold the repetitions of the daily and weekly items.
 //
 // For trying a change by hand, VIEWS_PROBE_BEFORE may name a script file that runs in the page
-// first (in the same function, so it may also wait), and VIEWS_PROBE_INDICATORS=1 draws
-// WebKit's compositing layer borders and repaint counters.
+// first (in the same function, so it may also wait, or return its own figures instead).
 //
 // views_probe DATA_DIR [ROUNDS] [RECORDS]
 #include <sqlite3.h>
@@ -151,13 +150,6 @@ gboolean start_measuring(gpointer data) {
   if (const char* before = std::getenv("VIEWS_PROBE_BEFORE")) {
     std::ifstream file(before);
     script = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()) + "\n" + script;
-  }
-  if (const char* indicators = std::getenv("VIEWS_PROBE_INDICATORS"); indicators && std::string(indicators) == "1") {
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-      if (GtkWidget* view = harness::find_web_view(GTK_WIDGET(w->data)))
-        webkit_settings_set_draw_compositing_indicators(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), TRUE);
-    g_list_free(windows);
   }
   harness::run_in_page("views_probe", script, g_variant_dict_end(&args), [probe](std::optional<std::string> text) {
     if (text) {
