@@ -134,9 +134,9 @@ return lines.join('\n');
 )JS";
 
 struct Probe {
+  int rounds;
+  std::size_t records;
   platform::AppHandle* app = nullptr;
-  int rounds = 40;
-  std::size_t records = 10'000;
   int exit_code = 1;
 };
 
@@ -191,25 +191,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: views_probe DATA_DIR [ROUNDS] [RECORDS]\n");
     return 2;
   }
-  Probe probe;
-  if (argc > 2) probe.rounds = std::atoi(argv[2]);
-  if (argc > 3) probe.records = static_cast<std::size_t>(std::atol(argv[3]));
+  auto number = [&](int at, long otherwise) { return argc > at ? std::atol(argv[at]) : otherwise; };
+  Probe probe{.rounds = static_cast<int>(number(2, 40)), .records = static_cast<std::size_t>(number(3, 10'000))};
   if (!seed_store(argv[1], probe.records)) {
     std::fprintf(stderr, "views_probe: could not write the store in %s\n", argv[1]);
     return 1;
   }
-  bool first_load = true;
   StartHooks hooks;
   hooks.adjust_setup = [&](SetupOptions& options) { options.data_dir = argv[1]; };
   hooks.after_setup = [&](platform::AppHandle& app) { probe.app = &app; };
-  hooks.on_call = [&](platform::BridgeCall& call, const std::function<bool(platform::BridgeCall&)>& dispatch) {
-    if (call.name == "load" && first_load) {
-      first_load = false;
-      // Measure once the page has booted and painted.
-      g_timeout_add(1000, start_measuring, &probe);
-    }
-    return dispatch(call);
-  };
+  hooks.on_call = harness::after_first_load(1000, start_measuring, &probe);
   // The probe asks for its exit with the code it keeps in `exit_code`.
   return start_program(false, hooks);
 }
