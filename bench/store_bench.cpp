@@ -51,7 +51,9 @@ class StoreFile {
         sqlite3_busy_timeout(db, 4000) != SQLITE_OK ||
         sqlite3_exec(db, mirabont::kSetupBatch, nullptr, nullptr, nullptr) != SQLITE_OK)
       throw std::runtime_error("cannot set up the store");
-    auto first = mirabont::store::write_calendar(db, kOwner, 0, data);
+    std::string text = mirabont::store::payload_text(data);
+    auto tape = mirabont::read_json_tape(text);
+    auto first = mirabont::store::write_calendar(db, kOwner, 0, {&tape, 0});
     if (!std::holds_alternative<std::int64_t>(first)) throw std::runtime_error("first save refused");
     version = std::get<std::int64_t>(first);
   }
@@ -72,12 +74,23 @@ void set_counters(benchmark::State& state, std::size_t payload_bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload_bytes));
 }
 
-// `save` as the command runs it: shape check, payload text, BEGIN IMMEDIATE, UPDATE, COMMIT.
+// The page's text of each workspace (members in the page's order, not the stored one).
+const std::string& page_text(std::size_t records) {
+  static std::map<std::size_t, std::string> made;
+  auto it = made.find(records);
+  if (it == made.end()) it = made.emplace(records, mirabont::bench::page_text(workspace(records))).first;
+  return it->second;
+}
+
+// `save` as the command runs it on the page's text: the one read of the text, shape check,
+// payload text, BEGIN IMMEDIATE, UPDATE, COMMIT.
 void BM_StoreSave(benchmark::State& state) {
   const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  const std::string& text = page_text(static_cast<std::size_t>(state.range(0)));
   StoreFile file(data);
   for (auto _ : state) {
-    auto written = mirabont::store::write_calendar(file.db, kOwner, file.version, data);
+    auto tape = mirabont::read_json_tape(text);
+    auto written = mirabont::store::write_calendar(file.db, kOwner, file.version, {&tape, 0});
     if (!std::holds_alternative<std::int64_t>(written)) return state.SkipWithError("save refused");
     file.version = std::get<std::int64_t>(written);
   }
@@ -208,22 +221,25 @@ constexpr std::size_t kAttachments = 20;
 constexpr std::size_t kAttachmentBytes = 8u << 20;
 
 // The program's store on a real file, set up by the program's own setup, holding the
-// attachment workspace; the bridge path and the raw statements work on the same file.
+// attachment workspace; the bridge path and the raw statements work on the same file. The
+// page's message carries the workspace in the page's member order; the raw statements write
+// the stored text.
 struct AttachmentStore {
-  AttachmentStore()
-      : bridge(folder.path()),
-        data_text(mirabont::store::payload_text(
-            mirabont::bench::make_workspace_with_attachments(100, kAttachments, kAttachmentBytes))) {
+  AttachmentStore() : bridge(folder.path()) {
+    Json data = mirabont::bench::make_workspace_with_attachments(100, kAttachments, kAttachmentBytes);
+    data_text = mirabont::store::payload_text(data);
+    page_data_text = mirabont::bench::page_text(data);
     if (bridge.call(save_message()) != R"({"ok":1})") throw std::runtime_error("first save refused");
     version = 1;
   }
   std::string save_message() const {
-    return R"({"cmd":"save","args":{"owner":"local","version":)" + std::to_string(version) + R"(,"data":)" + data_text +
-           "}}";
+    return R"({"cmd":"save","args":{"owner":"local","version":)" + std::to_string(version) + R"(,"data":)" +
+           page_data_text + "}}";
   }
   TempFolder folder;
   mirabont::bench::BridgePath bridge;
-  std::string data_text;
+  std::string data_text;       // stored form
+  std::string page_data_text;  // the page's form of the same workspace
   std::int64_t version = 0;
 };
 
