@@ -1,8 +1,9 @@
 // The tape reader follows the library's lexer and parser rule for rule (whitespace, the
-// byte-order mark, escapes and surrogate pairs, UTF-8, number syntax, a number too large for
-// a double refused), keeps its open containers in a list of its own and never recurses. The
-// writer walks the tape with a list of its own too. Numbers other than plain integers are
-// rare in a workspace; the library itself reads and writes those, so their form is its own.
+// byte-order mark, a zero byte read as the end of the text, escapes and surrogate pairs,
+// UTF-8, number syntax, a number too large for a double refused), keeps its open containers
+// in a list of its own and never recurses. The writer walks the tape with a list of its own
+// too. Numbers other than plain integers are rare in a workspace; the library itself reads
+// and writes those, so their form is its own.
 #include "codecs/json_tape.h"
 
 #include <algorithm>
@@ -104,7 +105,8 @@ class TapeReader {
         continue;
       }
       // After a value: the end, a comma and the next one, or the close of its container.
-      if (open_.empty()) return at_ == text_.size() ? JsonFault::none : JsonFault::malformed;
+      // The library's lexer takes a zero byte for the end of the text.
+      if (open_.empty()) return peek() == '\0' ? JsonFault::none : JsonFault::malformed;
       bool object = tape_.tokens[open_.back()].kind == Kind::object;
       char c = peek();
       if (c == ',') {
@@ -286,32 +288,39 @@ void append_scalar(const JsonTape& tape, std::size_t index, std::string& out) {
   out += write_json(value);
 }
 
-// The name tokens of an object's members in the order the writer puts them: ascending byte
-// order of the names, the last of a repeated name only.
-std::vector<std::size_t> written_order(const JsonTape& tape, std::size_t object) {
-  struct Member {
-    std::string_view name;
-    std::size_t token;
-  };
+struct Member {
+  std::string_view name;
+  std::size_t token;
+};
+
+// Appends the name tokens of an object's members to `order` in the order the writer puts
+// them: ascending byte order of the names, the last of a repeated name only. `members` is
+// scratch space kept from object to object.
+void append_written_order(const JsonTape& tape, std::size_t object, std::vector<Member>& members,
+                          std::vector<std::size_t>& order) {
   const JsonToken& o = tape[object];
-  std::vector<std::string> decoded;  // names with escapes; reserved, so views into them hold
-  decoded.reserve(o.count);
-  std::vector<Member> members;
-  members.reserve(o.count);
+  std::vector<std::string> decoded;  // names with escapes (rare); reserved, so views into them hold
+  members.clear();
   for (std::size_t name = object + 1; name < o.next; name = tape[name + 1].next) {
     if (tape[name].plain) {
       members.push_back({tape.text.substr(tape[name].begin + 1, tape[name].end - tape[name].begin - 2), name});
     } else {
+      if (decoded.empty()) decoded.reserve(o.count);
       decoded.push_back(tape.string(name));
       members.push_back({decoded.back(), name});
     }
   }
-  std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
-  std::vector<std::size_t> order;
-  order.reserve(members.size());
+  auto before = [](const Member& a, const Member& b) { return a.name < b.name; };
+  // Stable, so that of a repeated name the last stays last; most objects are records of a
+  // dozen members, which an insertion sort puts in order without allocating.
+  if (members.size() <= 32) {
+    for (std::size_t i = 1; i < members.size(); ++i)
+      for (std::size_t k = i; k > 0 && before(members[k], members[k - 1]); --k) std::swap(members[k], members[k - 1]);
+  } else {
+    std::stable_sort(members.begin(), members.end(), before);
+  }
   for (std::size_t i = 0; i < members.size(); ++i)
     if (i + 1 == members.size() || members[i + 1].name != members[i].name) order.push_back(members[i].token);
-  return order;
 }
 
 }  // namespace
@@ -367,38 +376,38 @@ std::string JsonTape::string(std::size_t index) const {
 }
 
 void append_written(const JsonTape& tape, std::size_t index, std::string& out) {
-  // One entry per open container: the tokens of what it still has to write (for an object,
-  // its members' names in the writer's order), and how far it got.
+  // One entry per open container: where its tokens still to write (for an object, its
+  // members' names in the writer's order) lie in `items`, which all of them share.
   struct Open {
     bool object;
-    std::vector<std::size_t> items;
-    std::size_t done = 0;
+    std::size_t first, done;
   };
   std::vector<Open> open;
+  std::vector<std::size_t> items;
+  std::vector<Member> members;
   auto start = [&](std::size_t at) {
     const JsonToken& t = tape[at];
     if (t.kind != Kind::object && t.kind != Kind::array) return append_scalar(tape, at, out);
     bool object = t.kind == Kind::object;
     out.push_back(object ? '{' : '[');
-    Open entry{object, {}, 0};
+    open.push_back({object, items.size(), items.size()});
     if (object) {
-      entry.items = written_order(tape, at);
+      append_written_order(tape, at, members, items);
     } else {
-      entry.items.reserve(t.count);
-      for (std::size_t item = at + 1; item < t.next; item = tape[item].next) entry.items.push_back(item);
+      for (std::size_t item = at + 1; item < t.next; item = tape[item].next) items.push_back(item);
     }
-    open.push_back(std::move(entry));
   };
   start(index);
   while (!open.empty()) {
     Open& top = open.back();
-    if (top.done == top.items.size()) {
+    if (top.done == items.size()) {
       out.push_back(top.object ? '}' : ']');
+      items.resize(top.first);
       open.pop_back();
       continue;
     }
-    if (top.done > 0) out.push_back(',');
-    std::size_t at = top.items[top.done++];
+    if (top.done > top.first) out.push_back(',');
+    std::size_t at = items[top.done++];
     if (top.object) {
       append_scalar(tape, at, out);
       out.push_back(':');
