@@ -2,8 +2,9 @@
 // it up (open flags, busy timeout, the setup batch with WAL and synchronous=FULL), for
 // workspaces of 100, 10,000 and 50,000 records. Beside them: a raw UPDATE and SELECT of the
 // same bytes on the same kind of file, and the JSON work alone, to show where the time goes.
-// Then a workspace holding 20 attachments of 8 MiB as base64 data, saved and loaded through
-// the bridge path (message text to reply text), taking turns with the raw UPDATE and SELECT.
+// Then `save` of the 10,000 records through the bridge path (the page's message text to the
+// reply text), and a workspace holding 20 attachments of 8 MiB as base64 data, saved and
+// loaded through the bridge path, each taking turns with the raw UPDATE and SELECT.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -220,15 +221,15 @@ class TempFolder {
 constexpr std::size_t kAttachments = 20;
 constexpr std::size_t kAttachmentBytes = 8u << 20;
 
-// The program's store on a real file, set up by the program's own setup, holding the
-// attachment workspace; the bridge path and the raw statements work on the same file. The
-// page's message carries the workspace in the page's member order; the raw statements write
-// the stored text.
-struct AttachmentStore {
-  AttachmentStore() : bridge(folder.path()) {
-    Json data = mirabont::bench::make_workspace_with_attachments(100, kAttachments, kAttachmentBytes);
-    data_text = mirabont::store::payload_text(data);
-    page_data_text = mirabont::bench::page_text(data);
+// The program's store on a real file, set up by the program's own setup, holding a
+// workspace; the bridge path and the raw statements work on the same file. The page's
+// message carries the workspace in the page's member order; the raw statements write the
+// stored text.
+struct BridgeStore {
+  explicit BridgeStore(const Json& data)
+      : bridge(folder.path()),
+        data_text(mirabont::store::payload_text(data)),
+        page_data_text(mirabont::bench::page_text(data)) {
     if (bridge.call(save_message()) != R"({"ok":1})") throw std::runtime_error("first save refused");
     version = 1;
   }
@@ -243,8 +244,13 @@ struct AttachmentStore {
   std::int64_t version = 0;
 };
 
-AttachmentStore& attachment_store() {
-  static AttachmentStore store;
+BridgeStore& attachment_store() {
+  static BridgeStore store(mirabont::bench::make_workspace_with_attachments(100, kAttachments, kAttachmentBytes));
+  return store;
+}
+
+BridgeStore& records_store() {
+  static BridgeStore store(workspace(10'000));
   return store;
 }
 
@@ -265,8 +271,8 @@ void report_turns(benchmark::State& state, const std::vector<double>& project, c
   state.counters["payload_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void BM_AttachmentsSave(benchmark::State& state) {
-  auto& store = attachment_store();
+// `save` through the bridge path, taking turns with the raw UPDATE of the stored text.
+void save_turns(benchmark::State& state, BridgeStore& store) {
   sqlite3_stmt* update = nullptr;
   sqlite3_prepare_v2(store.bridge.db(), "UPDATE calendars SET version=version+1,payload=? WHERE owner=?", -1, &update,
                      nullptr);
@@ -300,6 +306,9 @@ void BM_AttachmentsSave(benchmark::State& state) {
   sqlite3_finalize(update);
   report_turns(state, project, raw, store.data_text.size());
 }
+
+void BM_AttachmentsSave(benchmark::State& state) { save_turns(state, attachment_store()); }
+void BM_RecordsSave(benchmark::State& state) { save_turns(state, records_store()); }
 
 void BM_AttachmentsLoad(benchmark::State& state) {
   auto& store = attachment_store();
@@ -347,6 +356,7 @@ BENCHMARK(BM_PayloadText)->Apply(sizes);
 BENCHMARK(BM_PayloadParse)->Apply(sizes);
 BENCHMARK(BM_WorkspaceCopy)->Apply(sizes);
 BENCHMARK(BM_WorkspaceFree)->Apply(sizes);
+BENCHMARK(BM_RecordsSave)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttachmentsSave)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttachmentsLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -291,7 +291,18 @@ void append_scalar(const JsonTape& tape, std::size_t index, std::string& out) {
 struct Member {
   std::string_view name;
   std::size_t token;
+  std::uint64_t head;  // the name's first eight bytes, zero-padded, as one big-endian number
 };
+
+Member make_member(std::string_view name, std::size_t token) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+  return {name, token, head};
+}
+
+// Byte order of the names; the heads decide most pairs without a call to memcmp, and where
+// they are equal the whole names decide.
+bool name_before(const Member& a, const Member& b) { return a.head != b.head ? a.head < b.head : a.name < b.name; }
 
 // Appends the name tokens of an object's members to `order` in the order the writer puts
 // them: ascending byte order of the names, the last of a repeated name only. `members` is
@@ -303,21 +314,20 @@ void append_written_order(const JsonTape& tape, std::size_t object, std::vector<
   members.clear();
   for (std::size_t name = object + 1; name < o.next; name = tape[name + 1].next) {
     if (tape[name].plain) {
-      members.push_back({tape.text.substr(tape[name].begin + 1, tape[name].end - tape[name].begin - 2), name});
+      members.push_back(make_member(tape.text.substr(tape[name].begin + 1, tape[name].end - tape[name].begin - 2), name));
     } else {
       if (decoded.empty()) decoded.reserve(o.count);
       decoded.push_back(tape.string(name));
-      members.push_back({decoded.back(), name});
+      members.push_back(make_member(decoded.back(), name));
     }
   }
-  auto before = [](const Member& a, const Member& b) { return a.name < b.name; };
   // Stable, so that of a repeated name the last stays last; most objects are records of a
   // dozen members, which an insertion sort puts in order without allocating.
   if (members.size() <= 32) {
     for (std::size_t i = 1; i < members.size(); ++i)
-      for (std::size_t k = i; k > 0 && before(members[k], members[k - 1]); --k) std::swap(members[k], members[k - 1]);
+      for (std::size_t k = i; k > 0 && name_before(members[k], members[k - 1]); --k) std::swap(members[k], members[k - 1]);
   } else {
-    std::stable_sort(members.begin(), members.end(), before);
+    std::stable_sort(members.begin(), members.end(), name_before);
   }
   for (std::size_t i = 0; i < members.size(); ++i)
     if (i + 1 == members.size() || members[i + 1].name != members[i].name) order.push_back(members[i].token);
@@ -328,6 +338,9 @@ void append_written_order(const JsonTape& tape, std::size_t object, std::vector<
 JsonTape read_json_tape(std::string_view text) {
   JsonTape tape;
   tape.text = text;
+  // A workspace has a value every ten bytes or so; a text of long strings far fewer. The
+  // guess is capped so that a huge text of a few values reserves little.
+  tape.tokens.reserve(std::min<std::size_t>(text.size() / 10 + 1, std::size_t{1} << 20));
   tape.fault = TapeReader(tape).run();
   if (!tape.ok()) std::vector<JsonToken>().swap(tape.tokens);
   return tape;
