@@ -3,6 +3,7 @@
 // eight bytes at a time through plain string runs, and the UTF-8 rule of RFC 3629.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace mirabont::json_bytes {
@@ -35,6 +36,32 @@ inline std::size_t utf8_length(std::string_view text, std::size_t at) {
     return byte(1) >= low && byte(1) <= high && is_continuation(byte(2)) && is_continuation(byte(3)) ? 4 : 0;
   }
   return 0;
+}
+
+// Moves `at` past the plain bytes of a string (eight at a time where it can): bytes from the
+// space up other than the quote and the backslash, and well-formed UTF-8 sequences. Answers
+// the byte that stopped it, '"' or '\\', or 0 for the end of the text, a control character or
+// ill-formed UTF-8.
+inline char skip_plain_bytes(std::string_view text, std::size_t& at) {
+  for (;;) {
+    while (at + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, 8);
+      if (has_special_byte(word)) break;
+      at += 8;
+    }
+    if (at >= text.size()) return 0;
+    auto c = static_cast<unsigned char>(text[at]);
+    if (c == '"' || c == '\\') return static_cast<char>(c);
+    if (c < 0x20) return 0;
+    if (c >= 0x80) {
+      std::size_t length = utf8_length(text, at);
+      if (length == 0) return 0;
+      at += length;
+    } else {
+      ++at;
+    }
+  }
 }
 
 }  // namespace mirabont::json_bytes

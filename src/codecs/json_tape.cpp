@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "codecs/json_bytes.h"
+#include "url/code_points.h"
 
 namespace mirabont {
 namespace {
@@ -22,24 +23,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 // The four hex digits after "\u" at `at` (which points at the backslash), or -1.
@@ -157,28 +140,11 @@ class TapeReader {
     JsonToken& t = token(Kind::string);
     ++at_;
     for (;;) {
-      while (at_ + 8 <= text_.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, text_.data() + at_, 8);
-        if (json_bytes::has_special_byte(word)) break;
-        at_ += 8;
-      }
-      if (at_ >= text_.size()) return false;
-      auto c = static_cast<unsigned char>(text_[at_]);
-      if (c == '"') {
+      char stop = json_bytes::skip_plain_bytes(text_, at_);
+      if (stop == 0) return false;
+      if (stop == '"') {
         t.end = ++at_;
         return true;
-      }
-      if (c < 0x20) return false;
-      if (c >= 0x80) {
-        std::size_t length = json_bytes::utf8_length(text_, at_);
-        if (length == 0) return false;
-        at_ += length;
-        continue;
-      }
-      if (c != '\\') {
-        ++at_;
-        continue;
       }
       t.plain = false;
       char kind = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
@@ -376,7 +342,7 @@ std::string JsonTape::string(std::size_t index) const {
         unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         i += 6;
       }
-      append_utf8(out, unit);
+      utf8_append(out, unit);
     } else {
       static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
       out.push_back(kTo[kFrom.find(kind)]);

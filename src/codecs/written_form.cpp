@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,6 @@
 
 namespace mirabont {
 namespace {
-
-using json_bytes::has_special_byte;
-using json_bytes::utf8_length;
 
 int lower_hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -129,29 +125,12 @@ class Scanner {
       if (decoded) decoded->append(text_.data() + run, end - run);
     };
     for (;;) {
-      while (at_ + 8 <= text_.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, text_.data() + at_, 8);
-        if (has_special_byte(word)) break;
-        at_ += 8;
-      }
-      if (at_ >= text_.size()) return false;
-      auto c = static_cast<unsigned char>(text_[at_]);
-      if (c == '"') {
+      char stop = json_bytes::skip_plain_bytes(text_, at_);
+      if (stop == 0) return false;
+      if (stop == '"') {
         if (escaped && *escaped) keep(at_);
         ++at_;
         return true;
-      }
-      if (c < 0x20) return false;
-      if (c >= 0x80) {
-        std::size_t length = utf8_length(text_, at_);
-        if (length == 0) return false;
-        at_ += length;
-        continue;
-      }
-      if (c != '\\') {
-        ++at_;
-        continue;
       }
       keep(at_);
       if (escaped) *escaped = true;
