@@ -3,12 +3,17 @@
 // of events, tasks and notes shaped like the ones the page writes (ids, titles, times,
 // reminders, subtasks), half of them confirmed by the service (with a `base` copy) and half
 // still pending. A fixed seed keeps every run the same.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
+#include <functional>
+#include <vector>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -139,6 +144,50 @@ inline Json make_workspace_with_attachments(std::size_t records, std::size_t cou
   return ws;
 }
 
+// The workspace the page's view benches use (app/web/bench/workspaces.ts), built the same way:
+// `count` clean events and tasks spread over the year from `start` (ms), a tenth of them
+// repeating daily or weekly, a tenth undated and a tenth all-day, the reference zone UTC.
+inline Json make_view_workspace(std::size_t count, std::int64_t start) {
+  static const char* const kGroups[] = {"work", "personal", "health", "study"};
+  static const char* const kRecurrence[] = {"none", "none", "none", "none", "daily",
+                                            "none", "none", "none", "none", "weekly"};
+  constexpr std::int64_t kDay = 86'400'000;
+  std::mt19937_64 rng(20261231);
+  std::vector<std::string> ids(count);
+  for (auto& id : ids) id = fake_uuid(rng);
+  std::sort(ids.begin(), ids.end());
+  Json plans = Json::object();
+  for (std::size_t n = 0; n < count; ++n) {
+    bool task = n % 2 == 1;
+    auto i = static_cast<std::int64_t>(n);
+    Json item = {{"kind", task ? "todo" : "event"}, {"title", "Item " + std::to_string(n)}, {"done", n % 5 == 0},
+                 {"group", kGroups[n % 4]}, {"recurrence", kRecurrence[n % 10]}, {"createdAt", start},
+                 {"reminders", n % 3 == 0 ? Json::array({10, 60}) : Json(nullptr)},
+                 {"manualOrder", task ? Json(i) : Json(nullptr)}, {"calendarOrder", nullptr}, {"listId", nullptr},
+                 {"subtasks", task ? Json::array({{{"id", fake_uuid(rng)}, {"title", "step"}, {"is_done", false}}})
+                                   : Json::array()}};
+    std::int64_t at = start + (i * 7919 % 365) * kDay + (i % 24) * 1'800'000;
+    if (n % 10 == 7) {
+      item.update({{"at", nullptr}, {"hasTime", false}, {"day", nullptr}});
+    } else if (n % 10 == 8) {
+      std::int64_t midnight = at / kDay * kDay;
+      auto seconds = static_cast<std::time_t>(midnight / 1000);
+      std::tm tm{};
+      gmtime_r(&seconds, &tm);
+      char day[11];
+      std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+      item.update({{"at", midnight}, {"hasTime", false}, {"day", day}});
+    } else {
+      item.update({{"at", at}, {"hasTime", true}, {"day", nullptr}});
+    }
+    plans[ids[n]] = {{"rev", i + 1}, {"base", item}, {"value", item}};
+  }
+  plans["00000000-0000-4000-8000-000000000001"] = {
+      {"rev", 1}, {"base", nullptr}, {"value", {{"kind", "settings"}, {"timeZone", "UTC"}}}};
+  return {{"plans", std::move(plans)}, {"cursor", 0}, {"enabled", false}, {"notes", Json::array()},
+          {"flight", Json::array()}, {"schema", 2}};
+}
+
 // The smallest workspace of this kind whose stored text is at least `bytes` long.
 inline Json make_workspace_of_bytes(std::size_t bytes) {
   std::size_t per_thousand = make_workspace(1000).dump().size();
@@ -146,6 +195,40 @@ inline Json make_workspace_of_bytes(std::size_t bytes) {
   Json ws = make_workspace(records);
   while (ws.dump().size() < bytes) ws = make_workspace(records += records / 50 + 1);
   return ws;
+}
+
+// The workspace's text as the page sends it: compact, but object members in the page's own
+// order (records in record order, new entries last) rather than the stored byte order. A
+// fixed scramble of each object's members stands in for that order, so a `save` has to put
+// every object in order, as it has for the page's text.
+inline void append_page_text(const Json& value, std::string& out) {
+  if (value.is_array()) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i) out.push_back(',');
+      append_page_text(value[i], out);
+    }
+    out.push_back(']');
+    return;
+  }
+  if (!value.is_object()) return void(out += value.dump());
+  std::vector<std::pair<std::size_t, std::string>> names;
+  for (auto it = value.begin(); it != value.end(); ++it) names.emplace_back(std::hash<std::string>{}(it.key()), it.key());
+  std::sort(names.begin(), names.end());
+  out.push_back('{');
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out.push_back(',');
+    out += Json(names[i].second).dump();
+    out.push_back(':');
+    append_page_text(value.at(names[i].second), out);
+  }
+  out.push_back('}');
+}
+
+inline std::string page_text(const Json& value) {
+  std::string out;
+  append_page_text(value, out);
+  return out;
 }
 
 }  // namespace mirabont::bench
