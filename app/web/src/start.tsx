@@ -5,7 +5,7 @@
 import { render } from 'preact';
 import { invoke } from './bridge';
 import type { BootRecord, RecordedEvent } from './boot';
-import { deviceLanguages, messageTables } from './i18n';
+import { applyDocumentLanguage, deviceLanguages, messageTables } from './i18n';
 import { openWorkspace } from './model';
 import { App } from './shell/App';
 import { startLocale } from './shell/language';
@@ -23,7 +23,11 @@ export async function start(record: BootRecord, tracker: UsageTracker, root: HTM
   const opened = openWorkspace(record.data);
   // Without its table the page opens in English and shows the language once a later fetch
   // brings it; a missing translation is no reason to keep the user from the planner.
-  await messageTables.load(startLocale(opened.workspace, record.smoke, localStore, deviceLanguages(window))).catch(() => {});
+  const locale = startLocale(opened.workspace, record.smoke, localStore, deviceLanguages(window));
+  await messageTables.load(locale).catch(() => {});
+  // The document's language and direction hold from the first frame on (the fonts of Chinese,
+  // Japanese and Korean text and an Arabic page's mirroring follow them).
+  applyDocumentLanguage(document, messageTables.loaded(locale) ? locale : 'en');
   render(<App boot={record} opened={opened} track={track} />, root);
   await settled();
   tracker.track('workspace_ready');

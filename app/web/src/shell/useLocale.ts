@@ -4,7 +4,7 @@
 // until then the page keeps the language it showed (never English or the keys in between),
 // and a failed fetch leaves it there; the next change of language fetches again. `prepare`
 // fetches the table of a menu choice, so that the choice can wait for it before it is made.
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import {
   applyDocumentLanguage,
   deviceLanguages,
@@ -41,7 +41,8 @@ export function useLocale(workspace: Workspace, smoke: boolean) {
     };
   }, [wanted]);
 
-  useEffect(() => {
+  // Before the frame is painted, so that the text and the document's language change together.
+  useLayoutEffect(() => {
     if (typeof document !== 'undefined') applyDocumentLanguage(document, locale);
   }, [locale]);
 

@@ -43,12 +43,14 @@ describe('message tables fetched with their language', () => {
       prepare: async (page) => {
         korean = tableRoute(page, 'ko');
         await korean.ready;
-        // Every text the page ever shows in its tab bar, from the first one on.
+        // Every text the page ever shows in its tab bar, from the first one on, with the document's
+        // language at that moment.
         await page.addInitScript(() => {
           localStorage.setItem('mirabont-language', 'ko');
           const seen: string[] = ((window as unknown as { seenTabs: string[] }).seenTabs = []);
           new MutationObserver(() => {
-            const text = document.querySelector('aside nav')?.textContent ?? '';
+            const nav = document.querySelector('aside nav')?.textContent ?? '';
+            const text = nav && `${document.documentElement.lang} ${nav}`;
             if (text && seen.at(-1) !== text) seen.push(text);
           }).observe(document, { subtree: true, childList: true, characterData: true });
         });
@@ -63,7 +65,9 @@ describe('message tables fetched with their language', () => {
     expect(await tabLabels(run.page)).toEqual(expect.arrayContaining([ko.Calendar, ko.Tasks, ko.Notes]));
     const seen = await run.page.evaluate(() => (window as unknown as { seenTabs: string[] }).seenTabs);
     expect(seen.length).toBeGreaterThan(0);
-    for (const text of seen) expect([text, text.includes(ko.Calendar), /Calendar|Tasks|Notes/.test(text)]).toEqual([text, true, false]);
+    // The document's language is Korean from the first text on.
+    for (const text of seen)
+      expect([text, text.startsWith('ko '), text.includes(ko.Calendar), /Calendar|Tasks|Notes/.test(text)]).toEqual([text, true, true, false]);
     await run.close();
   });
 
