@@ -6,7 +6,7 @@
 import { fail } from './errors';
 import { isRecordId, newId, SETTINGS_ID } from './ids';
 import { isEventOrTodo, upgradeItem, validateRecord, type PlanRecord, type Settings } from './records';
-import { hasOwn, isObject, type JsonObject } from './values';
+import { isObject, type JsonObject } from './values';
 
 export interface PlanEntry {
   rev: number;
@@ -56,9 +56,13 @@ export function emptyWorkspace(): Workspace {
   return { plans: {}, cursor: 0, enabled: false, notes: [], flight: [] };
 }
 
-// The entry under an id: own members only, so "constructor" or "__proto__" never resolve.
-export function entryOf(workspace: Workspace, id: string): PlanEntry | undefined {
-  return hasOwn(workspace.plans, id) ? workspace.plans[id] : undefined;
+// The entry under an id, for reading: own members only, so "constructor" or "__proto__" never
+// resolve. Read through the member's descriptor, a copy-on-write draft hands out the shared
+// entry itself (or the draft already made of it) rather than a new draft, so reading an entry
+// and then replacing it leaves the commit no stray draft to settle, which costs a walk over
+// every entry. Changes go through `workspace.plans[id]`.
+export function entryOf(workspace: Workspace, id: string): Readonly<PlanEntry> | undefined {
+  return Object.getOwnPropertyDescriptor(workspace.plans, id)?.value as PlanEntry | undefined;
 }
 
 export function settingsOf(workspace: Workspace): Settings {

@@ -3,11 +3,35 @@
 // the copy shares every object the change did not touch, and the workspaces the chain holds
 // are frozen, so nothing changes them in place. The copy replaces the workspace only once
 // `save` answered; a refused save makes the window stale for the rest of its life. The text
-// sent is the whole workspace, written from the kept texts of the objects it shares.
-import { freeze, produce } from 'immer';
+// sent is the whole workspace, written from the kept texts of the objects it shares; the
+// change's patches tell which entries of the large members it touched, so the rest are not
+// looked up one by one.
+import { enablePatches, freeze, produce, type Patch } from 'immer';
 import { withJsonText, type Invoke } from '../bridge';
 import { codeError } from './errors';
-import { frozenJson } from './frozen-json';
+import { frozenJson, type Touched } from './frozen-json';
+
+enablePatches();
+
+// The keys under each member of the root that the patches reach; a member replaced whole is
+// left out (its entries are compared one by one), and so is everything when the root was.
+function touchedBy(patches: readonly Patch[], from: object): Touched | undefined {
+  const keys = new Map<string, Set<string>>();
+  const whole = new Set<string>();
+  for (const { path } of patches) {
+    if (path.length === 0) return undefined;
+    const member = String(path[0]);
+    if (path.length === 1) {
+      whole.add(member);
+      keys.delete(member);
+    } else if (!whole.has(member)) {
+      let under = keys.get(member);
+      if (!under) keys.set(member, (under = new Set()));
+      under.add(String(path[1]));
+    }
+  }
+  return { from, keys };
+}
 
 export interface CommitState<W> {
   workspace: W;
@@ -42,11 +66,16 @@ export function createCommitChain<W>(options: {
   const run = async (mutate: (draft: W) => boolean | void): Promise<boolean> => {
     if (current.stale) throw codeError('stale_window');
     let changed = true;
-    const next = produce(current.workspace, (draft) => {
-      changed = mutate(draft as W) !== false;
-    }) as W;
+    let patches: Patch[] = [];
+    const next = produce(
+      current.workspace,
+      (draft) => {
+        changed = mutate(draft as W) !== false;
+      },
+      (made) => (patches = made),
+    ) as W;
     if (!changed) return false;
-    const data = withJsonText(next as object, frozenJson(next)!) as W;
+    const data = withJsonText(next as object, frozenJson(next, touchedBy(patches, current.workspace as object))!) as W;
     let version: number;
     try {
       version = (await options.invoke('save', { owner: options.owner(), version: current.version, data })) as number;

@@ -72,8 +72,7 @@ export function applyExchange(workspace: Workspace, reply: unknown, now: number 
     } else if (entry) {
       // Changed again while the batch was out: the newer change stays pending on top of the
       // acknowledged revision.
-      entry.rev = ack.rev;
-      entry.base = edit.value;
+      workspace.plans[edit.id] = { ...entry, rev: ack.rev, base: edit.value };
     } else if (edit.value === null) {
       tombstone(workspace, edit.id, ack.rev);
     }

@@ -1,8 +1,9 @@
 // The text a commit sends: written from kept texts of the objects a change did not touch, it
 // must be byte for byte what a deep copy, the same change and JSON.stringify of the whole
 // message give, change after change (kept texts that went stale would show up here).
+import fc from 'fast-check';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { SETTINGS_ID, stageEdit, type Workspace } from '../../src/model';
+import { SETTINGS_ID, stageEdit, type PlanEntry, type Workspace } from '../../src/model';
 import { A, B, C, clean, item, task, workspaceOf } from '../model/fixtures';
 
 // Operation ids are counted, so that the same change gives the same text twice.
@@ -77,6 +78,20 @@ const CHANGES: [string, Change][] = [
   ['append many records', (d) => {
     for (let n = 0; n < 300; n++) d.plans[idOf(10_000 + n)] = clean(item({ title: `Appended ${n}` }));
   }],
+  ['re-add an entry as it was, which moves it last', (d) => {
+    const entry = d.plans[B]!;
+    delete d.plans[B];
+    d.plans[B] = entry;
+  }],
+  ['change an entry and change it back', (d) => {
+    const entry = d.plans[A]!;
+    d.plans[A] = clean(item({ title: 'Briefly' }));
+    d.plans[A] = entry;
+  }],
+  ['a new entries object with one entry changed, and an entry changed inside it', (d) => {
+    d.plans = { ...d.plans, [B]: clean(task({ title: 'Rebuilt' })) };
+    (d.plans[C]!.value as { title: string }).title = 'Changed inside';
+  }],
   ['edit the last record', (d) => {
     const last = Object.keys(d.plans).at(-1)!;
     d.plans[last] = { ...d.plans[last]!, rev: 99 };
@@ -135,6 +150,94 @@ describe('the text of a commit', () => {
     expect(() => {
       held.plans[A] = clean(null);
     }).toThrow(TypeError);
+  });
+});
+
+// Random runs of changes on a workspace large enough to be written in runs, each commit checked
+// against JSON.stringify of a plain copy given the same changes. An entry may come back as an
+// object from an earlier workspace, and the chain may be reset to an earlier workspace, whose
+// kept texts are then the wrong ones to trust. The plain copies are made through JSON text, so
+// that, as in the chain's drafts, an object reached from two places changes only where it is
+// changed.
+const jsonCopy = <T,>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
+type Step =
+  | { op: 'edit' | 'tick' | 'nested' | 'rebuild' | 'delete' | 'readd' | 'restore' | 'same'; at: number; back: number }
+  | { op: 'add'; key: string }
+  | { op: 'move'; at: number; to: number }
+  | { op: 'reset'; back: number };
+
+const stepArb: fc.Arbitrary<Step> = fc.oneof(
+  fc.record({ op: fc.constantFrom('edit', 'tick', 'nested', 'rebuild', 'delete', 'readd', 'restore', 'same'), at: fc.nat(), back: fc.nat(3) }),
+  fc.record({ op: fc.constant('add'), key: fc.oneof(fc.uuid(), fc.nat(99).map(String)) }),
+  fc.record({ op: fc.constant('move'), at: fc.nat(), to: fc.nat() }),
+  fc.record({ op: fc.constant('reset'), back: fc.nat(3) }),
+) as fc.Arbitrary<Step>;
+
+// Applies a step to a workspace: `pick` finds an entry in an earlier one (the chain's own
+// frozen objects, or plain copies of them for the reference).
+function apply(step: Exclude<Step, { op: 'reset' }>, d: Workspace, n: number, pick: (back: number, key: string) => PlanEntry | undefined) {
+  const keys = Object.keys(d.plans);
+  const key = 'at' in step ? keys[step.at % keys.length]! : step.key;
+  switch (step.op) {
+    case 'edit': d.plans[key] = clean(item({ title: `Edit ${n}` })); break;
+    case 'tick': d.plans[key] = { ...d.plans[key]!, rev: n }; break;
+    case 'nested': (d.plans[key]!.value as { title: string }).title = `Nested ${n}`; break;
+    // The whole member replaced by a new object with one entry changed.
+    case 'rebuild': d.plans = { ...d.plans, [key]: clean(task({ title: `Rebuilt ${n}` })) }; break;
+    case 'delete': delete d.plans[key]; break;
+    case 'readd': {
+      const entry = d.plans[key]!;
+      delete d.plans[key];
+      d.plans[key] = entry;
+      break;
+    }
+    case 'restore': {
+      const earlier = pick(step.back, key);
+      if (earlier) d.plans[key] = earlier;
+      break;
+    }
+    case 'same': d.plans[key] = d.plans[key]!; break;
+    case 'add': d.plans[key] = clean(task({ title: `Added ${n}` })); break;
+    case 'move': d.plans[keys[step.to % keys.length]!] = d.plans[key]!; break;
+  }
+}
+
+describe('the text of a commit, over random changes', () => {
+  it('is the full JSON text of the copy after every commit, resets and returning entries included', async () => {
+    await fc.assert(
+      fc.asyncProperty(fc.array(fc.array(stepArb, { minLength: 1, maxLength: 3 }), { minLength: 1, maxLength: 12 }), async (commits) => {
+        const { chain, sent } = await chainOver(start(300), () => '{"ok":7}');
+        const held = [chain.state().workspace];
+        const plain = [start(300)];
+        for (const [n, steps] of commits.entries()) {
+          const reset = steps.find((step) => step.op === 'reset');
+          if (reset) {
+            const back = Math.min(reset.back, held.length - 1);
+            chain.reset(held.at(-1 - back)!, 7);
+            held.push(held.at(-1 - back)!);
+            plain.push(jsonCopy(plain.at(-1 - back)!));
+            continue;
+          }
+          const changes = steps as Exclude<Step, { op: 'reset' }>[];
+          const copy = jsonCopy(plain.at(-1)!);
+          const pick = (list: Workspace[], wrap: (entry: PlanEntry) => PlanEntry) => (back: number, key: string) => {
+            const entry = list.at(-1 - Math.min(back, list.length - 1))!.plans[key];
+            return entry && wrap(entry);
+          };
+          for (const step of changes) apply(step, copy, n, pick(plain, jsonCopy));
+          const count = sent.length;
+          await chain.commit((d) => {
+            for (const step of changes) apply(step, d, n, pick(held, (entry) => entry));
+          });
+          held.push(chain.state().workspace);
+          plain.push(copy);
+          const expected = JSON.stringify({ cmd: 'save', args: { owner: 'acct', version: 7, data: copy } });
+          if (sent.length > count) expect(sent.at(-1)).toBe(expected);
+          else expect(JSON.stringify(chain.state().workspace)).toBe(JSON.stringify(copy));
+        }
+      }),
+      { numRuns: 40 },
+    );
   });
 });
 

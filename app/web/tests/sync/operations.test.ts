@@ -1,3 +1,4 @@
+import { freeze, produce } from 'immer';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { translator, type Translator } from '../../src/i18n';
 import { emptyWorkspace, type PlanEntry, type PlanRecord, type Workspace } from '../../src/model';
@@ -155,12 +156,17 @@ describe('applyExchange', () => {
     expect(workspace).toMatchObject({ cursor: 7, more: false, flight: [], lastSync: 42 });
   });
 
-  it('an acknowledgement for an entry changed again keeps the newer change pending on the new revision', () => {
+  // In the page the exchange runs on a copy-on-write draft of the frozen workspace.
+  it.each<[string, (workspace: Workspace, change: (draft: Workspace) => void) => Workspace]>([
+    ['in place', (workspace, change) => (change(workspace), workspace)],
+    ['on a draft of the frozen workspace', (workspace, change) => produce(freeze(workspace, true), change)],
+  ])('an acknowledgement for an entry changed again keeps the newer change pending on the new revision (%s)', (_, apply) => {
     const workspace = inFlight();
     workspace.plans[A] = { ...workspace.plans[A]!, value: task({ title: 'typed meanwhile' }), pending: 'newer' };
-    applyExchange(workspace, { enabled: true, ack: [ackOf(workspace, 0, 6), ackOf(workspace, 1, 7)], rows: [], conflicts: [], cursor: 7 });
-    expect(workspace.plans[A]).toEqual({ rev: 6, base: task({ title: 'a' }), value: task({ title: 'typed meanwhile' }), pending: 'newer' });
-    expect(workspace.lastSync).toBeUndefined();
+    const acks = [ackOf(workspace, 0, 6), ackOf(workspace, 1, 7)];
+    const next = apply(workspace, (draft) => applyExchange(draft, { enabled: true, ack: acks, rows: [], conflicts: [], cursor: 7 }));
+    expect(next.plans[A]).toEqual({ rev: 6, base: task({ title: 'a' }), value: task({ title: 'typed meanwhile' }), pending: 'newer' });
+    expect(next.lastSync).toBeUndefined();
   });
 
   it('an acknowledged deletion leaves a tombstone', () => {
