@@ -27,7 +27,6 @@
 #include <string>
 #include <variant>
 
-#include "codecs/json_tape.h"
 #include "main/run_app.h"
 #include "main/setup.h"
 #include "platform/folders.h"
@@ -178,9 +177,10 @@ bool seed_store(const std::string& dir, std::size_t records) {
             sqlite3_exec(db, kSetupBatch, nullptr, nullptr, nullptr) == SQLITE_OK;
   if (ok) {
     sqlite3_exec(db, "DELETE FROM calendars", nullptr, nullptr, nullptr);
+    // The store takes the text as the bridge hands it over, read once into its tape.
     std::string text = store::payload_text(bench::make_view_workspace(records, start));
     JsonTape tape = read_json_tape(text);
-    ok = std::holds_alternative<std::int64_t>(store::write_calendar(db, "local", 0, {&tape, 0}));
+    ok = tape.ok() && std::holds_alternative<std::int64_t>(store::write_calendar(db, "local", 0, {&tape, 0}));
   }
   sqlite3_close(db);
   return ok;
