@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark against a built tree and prints a summary: the calendar store on a
 # real file, the page's commits, occurrences, views and attachments, then under a private X
-# display and session bus the bridge round trips and the start-up (to the first answered call
-# and to the first painted frame), memory and idle CPU comparison with a bare WebKitGTK window,
-# both on the rendering path the program chooses here and, for reference, on WebKit's default
-# one.
+# display and session bus the bridge round trips, the views in the real window, and the
+# start-up (to the first answered call and to the first painted frame), memory and idle CPU
+# comparison with a bare WebKitGTK window, both on the rendering path the program chooses here
+# and, for reference, on WebKit's default one.
 # Full outputs are kept in BUILD_DIR/bench/results. Each run starts from an empty home, data
 # and cache folder.
 #
@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: bench/run-all.sh BUILD_DIR}" && pwd)
 bin=$build/bench
-for program in store_bench update_hash_bench bridge_probe startup_probe bare_window startup_driver; do
+for program in store_bench update_hash_bench bridge_probe views_probe startup_probe bare_window startup_driver; do
   [[ -x $bin/$program ]] || { echo "run-all: $bin/$program is missing; build first" >&2; exit 1; }
 done
 results=$bin/results
@@ -62,6 +62,10 @@ with_bus "$bin/bridge_probe" "$work/bridge-data" "${BRIDGE_SMALL_CALLS:-2000}" "
 # Both window programs choose their rendering path as the program does; a value set here
 # would override that choice.
 unset WEBKIT_DISABLE_DMABUF_RENDERER WEBKIT_DISABLE_COMPOSITING_MODE
+echo "== views in the real window =="
+mkdir -p "$work/views-data"
+with_bus "$bin/views_probe" "$work/views-data" "${VIEW_ROUNDS:-40}" 2>"$results/views.log" | quiet | tee "$results/views.txt"
+
 echo "== start-up and memory =="
 # The idle rows: PSS after 3 s, then CPU over the next 10 s (the display server's beside it).
 with_bus "$bin/startup_driver" --runs "${STARTUP_RUNS:-12}" --warmup 1 --memory-runs 3 --idle-ms 3000 \
@@ -104,7 +108,7 @@ ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.t
       for (i = 1; i <= NF; i++) if ($i ~ /^(raw_ms|ratio|payload_MB)=/) line = line "  " $i
       print line }' "$results/store.txt"
   done
-  cat "$results/update-hash.txt" "$results/page.txt" "$results/bridge.txt"
+  cat "$results/update-hash.txt" "$results/page.txt" "$results/bridge.txt" "$results/views.txt"
   echo "rendering path chosen: $(grep -m1 '^Mirabont: ' "$results/startup.log" || echo "WebKit's default (no fallback needed)")"
   cat "$results/startup.txt"
   echo "on WebKit's default renderer (WEBKIT_DISABLE_DMABUF_RENDERER=0):"

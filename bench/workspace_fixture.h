@@ -3,12 +3,14 @@
 // of events, tasks and notes shaped like the ones the page writes (ids, titles, times,
 // reminders, subtasks), half of them confirmed by the service (with a `base` copy) and half
 // still pending. A fixed seed keeps every run the same.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -137,6 +139,50 @@ inline Json make_workspace_with_attachments(std::size_t records, std::size_t cou
   }
   ws["assets"] = std::move(assets);
   return ws;
+}
+
+// The workspace the page's view benches use (app/web/bench/workspaces.ts), built the same way:
+// `count` clean events and tasks spread over the year from `start` (ms), a tenth of them
+// repeating daily or weekly, a tenth undated and a tenth all-day, the reference zone UTC.
+inline Json make_view_workspace(std::size_t count, std::int64_t start) {
+  static const char* const kGroups[] = {"work", "personal", "health", "study"};
+  static const char* const kRecurrence[] = {"none", "none", "none", "none", "daily",
+                                            "none", "none", "none", "none", "weekly"};
+  constexpr std::int64_t kDay = 86'400'000;
+  std::mt19937_64 rng(20261231);
+  std::vector<std::string> ids(count);
+  for (auto& id : ids) id = fake_uuid(rng);
+  std::sort(ids.begin(), ids.end());
+  Json plans = Json::object();
+  for (std::size_t n = 0; n < count; ++n) {
+    bool task = n % 2 == 1;
+    auto i = static_cast<std::int64_t>(n);
+    Json item = {{"kind", task ? "todo" : "event"}, {"title", "Item " + std::to_string(n)}, {"done", n % 5 == 0},
+                 {"group", kGroups[n % 4]}, {"recurrence", kRecurrence[n % 10]}, {"createdAt", start},
+                 {"reminders", n % 3 == 0 ? Json::array({10, 60}) : Json(nullptr)},
+                 {"manualOrder", task ? Json(i) : Json(nullptr)}, {"calendarOrder", nullptr}, {"listId", nullptr},
+                 {"subtasks", task ? Json::array({{{"id", fake_uuid(rng)}, {"title", "step"}, {"is_done", false}}})
+                                   : Json::array()}};
+    std::int64_t at = start + (i * 7919 % 365) * kDay + (i % 24) * 1'800'000;
+    if (n % 10 == 7) {
+      item.update({{"at", nullptr}, {"hasTime", false}, {"day", nullptr}});
+    } else if (n % 10 == 8) {
+      std::int64_t midnight = at / kDay * kDay;
+      auto seconds = static_cast<std::time_t>(midnight / 1000);
+      std::tm tm{};
+      gmtime_r(&seconds, &tm);
+      char day[11];
+      std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+      item.update({{"at", midnight}, {"hasTime", false}, {"day", day}});
+    } else {
+      item.update({{"at", at}, {"hasTime", true}, {"day", nullptr}});
+    }
+    plans[ids[n]] = {{"rev", i + 1}, {"base", item}, {"value", item}};
+  }
+  plans["00000000-0000-4000-8000-000000000001"] = {
+      {"rev", 1}, {"base", nullptr}, {"value", {{"kind", "settings"}, {"timeZone", "UTC"}}}};
+  return {{"plans", std::move(plans)}, {"cursor", 0}, {"enabled", false}, {"notes", Json::array()},
+          {"flight", Json::array()}, {"schema", 2}};
 }
 
 // The smallest workspace of this kind whose stored text is at least `bytes` long.

@@ -45,15 +45,8 @@ int main(int argc, char** argv) {
   if (!file) return 64;
   run.script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 
-  bool first_load = true;
   StartHooks hooks;
   hooks.after_setup = [](platform::AppHandle& app) { run.app = &app; };
-  hooks.on_call = [&](platform::BridgeCall& call, const std::function<bool(platform::BridgeCall&)>& dispatch) {
-    if (call.name == "load" && first_load) {
-      first_load = false;
-      g_timeout_add(1000, start_script, &run);
-    }
-    return dispatch(call);
-  };
+  hooks.on_call = harness::after_first_load(1000, start_script, &run);
   return start_program(false, hooks);
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/bridge.h"
+
 namespace mirabont::harness {
 
 inline GtkWidget* find_web_view(GtkWidget* widget) {
@@ -60,6 +62,20 @@ inline void run_in_page(const char* who, const std::string& script, GVariant* ar
   };
   webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), script.c_str(), -1, args, nullptr, nullptr,
                                                  nullptr, finished, new Pending{who, std::move(done)});
+}
+
+// A call hook (StartHooks::on_call) that hands every call to the dispatcher and, when the page's
+// first `load` arrives, starts `begin` on the main loop `delay_ms` later, once the page has
+// booted and painted.
+inline auto after_first_load(guint delay_ms, GSourceFunc begin, gpointer data) {
+  return [first = true, delay_ms, begin, data](platform::BridgeCall& call,
+                                               const std::function<bool(platform::BridgeCall&)>& dispatch) mutable {
+    if (call.name == "load" && first) {
+      first = false;
+      g_timeout_add(delay_ms, begin, data);
+    }
+    return dispatch(call);
+  };
 }
 
 }  // namespace mirabont::harness

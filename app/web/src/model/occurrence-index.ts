@@ -23,8 +23,16 @@ interface Entry {
 export interface OccurrenceIndex {
   // The first `limit` occurrences (all by default).
   on(day: string, limit?: number): ItemRow[];
+  // Visits the day's occurrences in the same order without copying any: each row as stored,
+  // with the `when` of its occurrence on the day. Stops when `visit` answers false.
+  each(day: string, visit: (row: ItemRow, when: string) => boolean | void): void;
   // How many occur on the day, without copying the repetitions.
   count(day: string): number;
+}
+
+// The occurrence of `row` whose `when` is `when`: the row itself on its own start, else a copy.
+export function occurrenceOf(row: ItemRow, when: string): ItemRow {
+  return row.item.when === when ? row : { ...row, item: { ...row.item, when } };
 }
 
 const before = (a: Entry, b: Entry) => (a.rest < b.rest ? -1 : a.rest > b.rest ? 1 : a.at - b.at);
@@ -95,31 +103,37 @@ export function indexOccurrences(rows: readonly ItemRow[]): OccurrenceIndex {
     return lists;
   };
 
+  const each: OccurrenceIndex['each'] = (day, visit) => {
+    const lists = listsOf(day);
+    // Every list is in (rest, at) order: merged, they give the day in that order.
+    const heads = lists.map(() => 0);
+    for (;;) {
+      let pick = -1;
+      for (let i = 0; i < lists.length; i++) {
+        const list = lists[i]!;
+        // Repeating rows count from the day after they start; the start day is their own.
+        let head = heads[i]!;
+        while (i > 0 && head < list.length && !(list[head]!.start < day)) head += 1;
+        heads[i] = head;
+        if (head < list.length && (pick < 0 || before(list[head]!, lists[pick]![heads[pick]!]!) < 0)) pick = i;
+      }
+      if (pick < 0) return;
+      const { row, rest } = lists[pick]![heads[pick]!]!;
+      heads[pick] = heads[pick]! + 1;
+      if (visit(row, pick === 0 ? row.item.when! : day + rest) === false) return;
+    }
+  };
+
   return {
     count(day) {
       const [own, ...repeating] = listsOf(day);
       return repeating.reduce((sum, list) => sum + (list.length === 0 ? 0 : countBefore(starts.get(list)!, day)), own!.length);
     },
+    each,
     on(day, limit = Infinity) {
-      const lists = listsOf(day);
-      // Every list is in (rest, at) order: merged, they give the day in that order.
-      const heads = lists.map(() => 0);
       const found: ItemRow[] = [];
-      for (;;) {
-        let pick = -1;
-        for (let i = 0; i < lists.length; i++) {
-          const list = lists[i]!;
-          // Repeating rows count from the day after they start; the start day is their own.
-          let head = heads[i]!;
-          while (i > 0 && head < list.length && !(list[head]!.start < day)) head += 1;
-          heads[i] = head;
-          if (head < list.length && (pick < 0 || before(list[head]!, lists[pick]![heads[pick]!]!) < 0)) pick = i;
-        }
-        if (pick < 0 || found.length >= limit) return found;
-        const { row, rest } = lists[pick]![heads[pick]!]!;
-        heads[pick] = heads[pick]! + 1;
-        found.push(pick === 0 ? row : { ...row, item: { ...row.item, when: day + rest } });
-      }
+      if (limit > 0) each(day, (row, when) => found.push(occurrenceOf(row, when)) < limit);
+      return found;
     },
   };
 }

@@ -9,7 +9,7 @@ import type { BoardProps, ShownDay } from './board-props';
 import { useBoardDrop } from './boardDrop';
 import type { BoardMode } from './lanes';
 import { ListView } from './ListView';
-import { dayOccurrenceCount, dayOccurrences, firstOccurrences } from './occurrences';
+import { dayBlocks, dayOccurrenceCount, dayOccurrences, firstOccurrences } from './occurrences';
 import { MONTH_STRIPS, MonthView } from './MonthView';
 import { usePlanner } from './planner';
 import { WeekView } from './WeekView';
@@ -31,9 +31,15 @@ export function Board(props: BoardProps) {
     const dates = mode === 'week' ? daysFrom(weekStart(selected), 7) : mode === 'month' ? monthGrid(selected) : [selected];
     return dates.map((date) => {
       const key = dateKey(date);
-      if (mode === 'month') return { date, key, items: firstOccurrences(rows, key, MONTH_STRIPS), count: dayOccurrenceCount(rows, key) };
-      const items = dayOccurrences(rows, key);
-      return { date, key, items, count: items.length };
+      if (mode === 'month') {
+        return { date, key, items: firstOccurrences(rows, key, MONTH_STRIPS), count: dayOccurrenceCount(rows, key), blocks: [] };
+      }
+      if (mode === 'agenda') {
+        const items = dayOccurrences(rows, key);
+        return { date, key, items, count: items.length, blocks: [] };
+      }
+      const blocks = dayBlocks(rows, key, mode);
+      return { date, key, items: [], count: blocks.reduce((sum, block) => sum + block.count, 0), blocks };
     });
   }, [rows, mode, selectedKey]);
 

@@ -1,5 +1,5 @@
 // The day and week views: a header of days, then a scrolling grid of 24 hour rows with one
-// column per day holding the slots, the blocks of `dayLanes`, the now line and the drop-time
+// column per day holding the slots, the day's blocks (`dayBlocks`), the now line and the drop-time
 // marker. Every position is measured in hour heights (`--hour`).
 import { Clock } from 'lucide-preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
@@ -10,7 +10,7 @@ import type { BoardDrop, useBoardDrop } from './boardDrop';
 import { columnMinute } from './boardDrop';
 import { dateKey, minuteText } from './dates';
 import { timeLabel } from './groups';
-import { dayLanes, startHours, type Block } from './lanes';
+import { startHours, type Block } from './lanes';
 import { grabOf, scrollOffset } from './snapping';
 
 const HOURS = Array.from({ length: 24 }, (_, hour) => hour);
@@ -107,7 +107,6 @@ function DayColumn(props: {
 }) {
   const { t } = useShell();
   const { board, day, drop } = props;
-  const blocks = dayLanes(day.items, board.mode);
   const now = board.now;
   const classes = ['day', props.selected && 'selected', drop && drop.minute === undefined && 'drop-date'];
   return (
@@ -122,7 +121,7 @@ function DayColumn(props: {
           onClick={() => board.add(day.date, hourText(hour))}
         />
       ))}
-      {blocks.map((block) => (
+      {day.blocks.map((block) => (
         <BlockButton key={`${block.row.id}-${block.index}`} board={board} day={day} block={block} t={t} />
       ))}
       {day.key === props.today && (

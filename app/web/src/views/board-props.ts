@@ -4,7 +4,7 @@
 import type { LanguageCode } from '../i18n';
 import type { ItemRow } from '../model';
 import type { BoardDropHandler } from './boardDrop';
-import type { BoardMode } from './lanes';
+import type { Block, BoardMode } from './lanes';
 import type { Grab } from './snapping';
 import type { PlannerDrag } from './state';
 
@@ -26,11 +26,12 @@ export interface BoardProps {
   setMode: (mode: BoardMode) => void;
 }
 
-// `items` are the occurrences the view shows: all of them, except in the month view, which
-// shows the first two of `count`.
+// `count` occurrences fall on the day. `items` are those the list and month views show: all of
+// them in the list, the first two in the month. The day and week views show `blocks` instead.
 export interface ShownDay {
   date: Date;
   key: string;
   items: ItemRow[];
   count: number;
+  blocks: Block[];
 }

@@ -11,26 +11,43 @@ export interface Block {
   lanes: number;
 }
 
-// Start in hours; an all-day item starts at midnight.
-export function startHours(row: ItemRow): number {
-  const when = row.item.when;
-  if (!row.item.hasTime || when === null) return 0;
+// Start in hours of an occurrence whose `when` is `when`; an all-day item starts at midnight.
+export function startHoursAt(hasTime: boolean, when: string | null): number {
+  if (!hasTime || when === null) return 0;
   return Number(when.slice(11, 13)) + Number(when.slice(14, 16)) / 60;
+}
+
+export const startHours = (row: ItemRow): number => startHoursAt(row.item.hasTime, row.item.when);
+
+// Builds the blocks from occurrences added in `when` order. A cluster keeps only its first two
+// occurrences and its count, and `rowOf` makes the rows of the blocks alone, so a crowded day
+// copies none of the occurrences a block stands for.
+export function laneBuilder<T>(mode: BoardMode, rowOf: (occurrence: T) => ItemRow) {
+  const clusters: { first: T[]; count: number }[] = [];
+  let previous = 0;
+  return {
+    add(occurrence: T, start: number) {
+      const last = clusters[clusters.length - 1];
+      if (!last || start - previous >= 1) clusters.push({ first: [occurrence], count: 1 });
+      else {
+        last.count += 1;
+        if (last.first.length < 2) last.first.push(occurrence);
+      }
+      previous = start;
+    },
+    blocks(): Block[] {
+      return clusters.flatMap(({ first, count }): Block[] =>
+        count > 2 || (count === 2 && mode === 'week')
+          ? [{ row: rowOf(first[0]!), count, index: 0, lanes: 1 }]
+          : first.map((occurrence, index) => ({ row: rowOf(occurrence), count: 1, index, lanes: count })),
+      );
+    },
+  };
 }
 
 // `occurrences` in `when` order, as occurrencesOn gives them.
 export function dayLanes(occurrences: ItemRow[], mode: BoardMode): Block[] {
-  const clusters: ItemRow[][] = [];
-  let previous = 0;
-  for (const row of occurrences) {
-    const start = startHours(row);
-    if (clusters.length === 0 || start - previous >= 1) clusters.push([row]);
-    else clusters[clusters.length - 1]!.push(row);
-    previous = start;
-  }
-  return clusters.flatMap((cluster): Block[] =>
-    cluster.length > 2 || (cluster.length === 2 && mode === 'week')
-      ? [{ row: cluster[0]!, count: cluster.length, index: 0, lanes: 1 }]
-      : cluster.map((row, index) => ({ row, count: 1, index, lanes: cluster.length })),
-  );
+  const lanes = laneBuilder(mode, (row: ItemRow) => row);
+  for (const row of occurrences) lanes.add(row, startHours(row));
+  return lanes.blocks();
 }

@@ -4,6 +4,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { indexOccurrences, itemRows, occurrencesOn, type Recurrence } from '../../src/model';
+import { dayLanes } from '../../src/views/lanes';
+import { dayBlocks } from '../../src/views/occurrences';
 import { item, workspaceOf } from './fixtures';
 
 const ZONES = ['UTC', 'Europe/Berlin', 'America/New_York', 'Asia/Kathmandu', 'Australia/Lord_Howe', 'Pacific/Chatham', ''];
@@ -45,7 +47,7 @@ const window = fc.oneof(
 );
 
 describe('indexOccurrences', () => {
-  it('gives every day the occurrences the scan gives, copies and rows alike, their count and the first of them', () => {
+  it('gives every day the occurrences the scan gives, copies and rows alike, their count, the first of them and the day and week blocks', () => {
     fc.assert(
       fc.property(fc.array(record, { maxLength: 60 }), fc.constantFrom(...ZONES), fc.array(window, { minLength: 1, maxLength: 3 }), (records, zone, windows) => {
         const plans = Object.fromEntries(records.map((value, n) => [`id-${n % 50}-${n}`, { rev: 1, base: null, value }]));
@@ -61,6 +63,13 @@ describe('indexOccurrences', () => {
             expect(index.on(day, 2)).toEqual(scanned.slice(0, 2));
             // A row starting that day is the row itself, a repetition a copy, in both.
             expect(indexed.map((row) => rows.includes(row))).toEqual(scanned.map((row) => rows.includes(row)));
+            // The views' blocks, read without copying the occurrences they stand for.
+            for (const mode of ['day', 'week'] as const) {
+              const blocks = dayBlocks(rows, day, mode);
+              const lanes = dayLanes(scanned, mode);
+              expect(blocks).toEqual(lanes);
+              expect(blocks.map((block) => rows.includes(block.row))).toEqual(lanes.map((block) => rows.includes(block.row)));
+            }
           }
         }
       }),

@@ -1,0 +1,206 @@
+// The calendar views in the real window: the program's own start-up on a data directory of its
+// own whose store holds the page benches' workspace of 10,000 events and tasks (a tenth of
+// them repeating) around today. Once the page's first `load` is answered, a script evaluated
+// in the page shows the week, then the month, and times a click on "Next" to the painted
+// frame (two animation frames: the first runs the new render's style, layout and paint, the
+// second comes once that frame was handed on) against the same wait with nothing clicked,
+// taking turns. A few more clicks split the click into its parts (script, the wait for the
+// next frame, its rendering step, the wait for the frame after), beside an empty frame's.
+//
+// The clicks go on from today, as in the page's own views bench, so that every shown day is new
+// to the page (a day it read before comes from what it kept); past the stored half year ahead,
+// the days hold the repetitions of the daily and weekly items.
+//
+// For trying a change by hand, VIEWS_PROBE_BEFORE may name a script file that runs in the page
+// first (in the same function, so it may also wait, or return its own figures instead).
+//
+// views_probe DATA_DIR [ROUNDS] [RECORDS]
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "main/run_app.h"
+#include "main/setup.h"
+#include "platform/folders.h"
+#include "probe_support.h"
+#include "run_in_page.h"
+#include "store/calendar_store.h"
+#include "workspace_fixture.h"
+
+using namespace mirabont;
+
+namespace {
+
+constexpr const char* kMeasure = R"JS(
+const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+const afterTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+const until = async (test, what) => {
+  for (let i = 0; i < 600 && !test(); i++) await new Promise((resolve) => setTimeout(resolve, 100));
+  if (!test()) throw new Error(`the page showed no ${what}`);
+};
+// By place, so that the page's language does not matter: previous, next, today; day, week, month.
+const steps = () => document.querySelectorAll('.board .board-steps button');
+const modes = () => document.querySelectorAll('.board .segments button');
+const firstShown = () =>
+  document.querySelector('.board .week-head .day-head, .board .month-board .daynum')?.getAttribute('aria-label');
+await until(() => steps().length === 3 && modes().length >= 3, 'calendar board');
+
+const figures = (samples) => {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { median: at(0.5), p90: at(0.9) };
+};
+const ms = (value) => (value >= 100 ? value.toFixed(0) : value >= 10 ? value.toFixed(1) : value.toFixed(2));
+const cell = ({ median, p90 }) => `${ms(median)} (${ms(p90)})`.padEnd(20);
+
+const sample = async (step) => {
+  const before = firstShown();
+  const start = performance.now();
+  if (step) steps()[1].click();
+  await frame();
+  await afterTask();
+  const update = performance.now() - start;
+  await frame();
+  const painted = performance.now() - start;
+  if (step && firstShown() === before) throw new Error('"Next" did not change the shown days');
+  return { update, painted };
+};
+// The click's parts: its script (the render is the microtask the click queued), the wait for
+// the next frame's animation callbacks, that frame's rendering step (style, layout and paint,
+// which run after the callbacks and before the next task), and the wait for the frame after;
+// an empty frame's parts beside them.
+const parts = async (step) => {
+  const start = performance.now();
+  if (step) steps()[1].click();
+  await null;
+  const script = performance.now() - start;
+  const callbacks = await new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+  await afterTask();
+  const rendered = performance.now();
+  await frame();
+  return { script, wait: callbacks - start - script, rendering: rendered - callbacks, after: performance.now() - rendered };
+};
+
+const lines = [];
+for (const [mode, place] of [['week', 1], ['month', 2]]) {
+  steps()[2].click();
+  await frame();
+  modes()[place].click();
+  await until(() => document.querySelector(mode === 'week' ? '.board .week' : '.board .month-board'), `${mode} view`);
+  const warmup = 3;
+  await frame();
+  for (let i = 0; i < warmup; i++) {
+    await sample(true);
+    await sample(false);
+  }
+  const clicks = [];
+  const empty = [];
+  for (let i = 0; i < rounds; i++) {
+    if (i % 2 === 0) {
+      clicks.push(await sample(true));
+      empty.push(await sample(false));
+    } else {
+      empty.push(await sample(false));
+      clicks.push(await sample(true));
+    }
+  }
+  const clickParts = [];
+  const emptyParts = [];
+  for (let i = 0; i < partRounds; i++) {
+    clickParts.push(await parts(true));
+    emptyParts.push(await parts(false));
+  }
+  for (const [what, key] of [['painted frame', 'painted'], ['rendered (style, layout, paint done)', 'update']]) {
+    const project = figures(clicks.map((s) => s[key]));
+    const anchor = figures(empty.map((s) => s[key]));
+    lines.push(
+      `${`${mode} view, "Next" to ${what}`.padEnd(58)}  ${cell(project)}  ${cell(anchor)}  ` +
+        `${ms(project.median - anchor.median).padStart(6)}  ${(project.median / anchor.median).toFixed(2)}x`,
+    );
+  }
+  const part = (list, key) => ms(figures(list.map((s) => s[key])).median);
+  const split = (list) => ['script', 'wait', 'rendering', 'after'].map((key) => `${key} ${part(list, key)}`).join(', ');
+  lines.push(`  ${mode}, medians of ${partRounds} (ms): click ${split(clickParts)}; empty ${split(emptyParts)}`);
+}
+return lines.join('\n');
+)JS";
+
+struct Probe {
+  int rounds;
+  std::size_t records;
+  platform::AppHandle* app = nullptr;
+  int exit_code = 1;
+};
+
+gboolean start_measuring(gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "rounds", "i", probe->rounds);
+  g_variant_dict_insert(&args, "partRounds", "i", 12);
+  std::string script = kMeasure;
+  if (const char* before = std::getenv("VIEWS_PROBE_BEFORE")) {
+    std::ifstream file(before);
+    script = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()) + "\n" + script;
+  }
+  harness::run_in_page("views_probe", script, g_variant_dict_end(&args), [probe](std::optional<std::string> text) {
+    if (text) {
+      std::printf("== views in the real window (WebKitGTK): %zu events and tasks ==\n", probe->records);
+      std::printf("%-58s  %-20s  %-20s  %6s  %s\n", "row", "project ms (p90)", "anchor ms (p90)", "diff", "ratio");
+      std::printf("%s\n(anchor: an empty frame in the same page, waited for the same way, taking turns)\n", text->c_str());
+      std::fflush(stdout);
+      probe->exit_code = 0;
+    }
+    probe->app->request_exit(probe->exit_code);
+  });
+  return G_SOURCE_REMOVE;
+}
+
+// The store as the program opens it, holding the workspace under the local owner.
+bool seed_store(const std::string& dir, std::size_t records) {
+  constexpr std::int64_t kDay = 86'400'000;
+  auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  // Today's 08:00 UTC, 182 days back: the year around today.
+  std::int64_t start = now.count() / kDay * kDay + 8 * 3'600'000 - 182 * kDay;
+  std::string reason;
+  if (!platform::create_dir_all(dir, reason)) return false;
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2((dir + "/calendar.sqlite").c_str(), &db, kOpenFlags, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, kSetupBatch, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_exec(db, "DELETE FROM calendars", nullptr, nullptr, nullptr);
+    ok = std::holds_alternative<std::int64_t>(
+        store::write_calendar(db, "local", 0, bench::make_view_workspace(records, start)));
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: views_probe DATA_DIR [ROUNDS] [RECORDS]\n");
+    return 2;
+  }
+  auto number = [&](int at, long otherwise) { return argc > at ? std::atol(argv[at]) : otherwise; };
+  Probe probe{.rounds = static_cast<int>(number(2, 40)), .records = static_cast<std::size_t>(number(3, 10'000))};
+  if (!seed_store(argv[1], probe.records)) {
+    std::fprintf(stderr, "views_probe: could not write the store in %s\n", argv[1]);
+    return 1;
+  }
+  StartHooks hooks;
+  hooks.adjust_setup = [&](SetupOptions& options) { options.data_dir = argv[1]; };
+  hooks.after_setup = [&](platform::AppHandle& app) { probe.app = &app; };
+  hooks.on_call = harness::after_first_load(1000, start_measuring, &probe);
+  // The probe asks for its exit with the code it keeps in `exit_code`.
+  return start_program(false, hooks);
+}
