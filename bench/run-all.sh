@@ -101,6 +101,11 @@ ms() { awk -v name="$1" '$1 == name { print $2 " " $3; exit }' "$results/store.t
       "$(ms "BM_PayloadParse/$n/real_time_median")" "$(ms "BM_WorkspaceCopy/$n/real_time_median")" \
       "$(ms "BM_WorkspaceFree/$n/real_time_median")"
   done
+  echo "10,000 records, \`save\` through the bridge path (the page's message text to reply text), turns with the raw UPDATE:"
+  awk '$1 == "BM_RecordsSave/iterations:30/manual_time_median" {
+    line = sprintf("  save  %s %s", $2, $3)
+    for (i = 1; i <= NF; i++) if ($i ~ /^(raw_ms|ratio|payload_MB)=/) line = line "  " $i
+    print line }' "$results/store.txt"
   echo "20 attachments of 8 MiB as base64 in one workspace, bridge path (message text to reply text), turns with the raw statement:"
   for op in Save Load; do
     awk -v name="BM_Attachments$op/iterations:3/manual_time_median" '$1 == name {

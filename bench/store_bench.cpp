@@ -2,8 +2,9 @@
 // it up (open flags, busy timeout, the setup batch with WAL and synchronous=FULL), for
 // workspaces of 100, 10,000 and 50,000 records. Beside them: a raw UPDATE and SELECT of the
 // same bytes on the same kind of file, and the JSON work alone, to show where the time goes.
-// Then a workspace holding 20 attachments of 8 MiB as base64 data, saved and loaded through
-// the bridge path (message text to reply text), taking turns with the raw UPDATE and SELECT.
+// Then `save` of the 10,000 records through the bridge path (the page's message text to the
+// reply text), and a workspace holding 20 attachments of 8 MiB as base64 data, saved and
+// loaded through the bridge path, each taking turns with the raw UPDATE and SELECT.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -51,7 +52,9 @@ class StoreFile {
         sqlite3_busy_timeout(db, 4000) != SQLITE_OK ||
         sqlite3_exec(db, mirabont::kSetupBatch, nullptr, nullptr, nullptr) != SQLITE_OK)
       throw std::runtime_error("cannot set up the store");
-    auto first = mirabont::store::write_calendar(db, kOwner, 0, data);
+    std::string text = mirabont::store::payload_text(data);
+    auto tape = mirabont::read_json_tape(text);
+    auto first = mirabont::store::write_calendar(db, kOwner, 0, {&tape, 0});
     if (!std::holds_alternative<std::int64_t>(first)) throw std::runtime_error("first save refused");
     version = std::get<std::int64_t>(first);
   }
@@ -72,12 +75,23 @@ void set_counters(benchmark::State& state, std::size_t payload_bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload_bytes));
 }
 
-// `save` as the command runs it: shape check, payload text, BEGIN IMMEDIATE, UPDATE, COMMIT.
+// The page's text of each workspace (members in the page's order, not the stored one).
+const std::string& page_text(std::size_t records) {
+  static std::map<std::size_t, std::string> made;
+  auto it = made.find(records);
+  if (it == made.end()) it = made.emplace(records, mirabont::bench::page_text(workspace(records))).first;
+  return it->second;
+}
+
+// `save` as the command runs it on the page's text: the one read of the text, shape check,
+// payload text, BEGIN IMMEDIATE, UPDATE, COMMIT.
 void BM_StoreSave(benchmark::State& state) {
   const Json& data = workspace(static_cast<std::size_t>(state.range(0)));
+  const std::string& text = page_text(static_cast<std::size_t>(state.range(0)));
   StoreFile file(data);
   for (auto _ : state) {
-    auto written = mirabont::store::write_calendar(file.db, kOwner, file.version, data);
+    auto tape = mirabont::read_json_tape(text);
+    auto written = mirabont::store::write_calendar(file.db, kOwner, file.version, {&tape, 0});
     if (!std::holds_alternative<std::int64_t>(written)) return state.SkipWithError("save refused");
     file.version = std::get<std::int64_t>(written);
   }
@@ -207,28 +221,36 @@ class TempFolder {
 constexpr std::size_t kAttachments = 20;
 constexpr std::size_t kAttachmentBytes = 8u << 20;
 
-// The program's store on a real file, set up by the program's own setup, holding the
-// attachment workspace; the bridge path and the raw statements work on the same file.
-struct AttachmentStore {
-  AttachmentStore()
+// The program's store on a real file, set up by the program's own setup, holding a
+// workspace; the bridge path and the raw statements work on the same file. The page's
+// message carries the workspace in the page's member order; the raw statements write the
+// stored text.
+struct BridgeStore {
+  explicit BridgeStore(const Json& data)
       : bridge(folder.path()),
-        data_text(mirabont::store::payload_text(
-            mirabont::bench::make_workspace_with_attachments(100, kAttachments, kAttachmentBytes))) {
+        data_text(mirabont::store::payload_text(data)),
+        page_data_text(mirabont::bench::page_text(data)) {
     if (bridge.call(save_message()) != R"({"ok":1})") throw std::runtime_error("first save refused");
     version = 1;
   }
   std::string save_message() const {
-    return R"({"cmd":"save","args":{"owner":"local","version":)" + std::to_string(version) + R"(,"data":)" + data_text +
-           "}}";
+    return R"({"cmd":"save","args":{"owner":"local","version":)" + std::to_string(version) + R"(,"data":)" +
+           page_data_text + "}}";
   }
   TempFolder folder;
   mirabont::bench::BridgePath bridge;
-  std::string data_text;
+  std::string data_text;       // stored form
+  std::string page_data_text;  // the page's form of the same workspace
   std::int64_t version = 0;
 };
 
-AttachmentStore& attachment_store() {
-  static AttachmentStore store;
+BridgeStore& attachment_store() {
+  static BridgeStore store(mirabont::bench::make_workspace_with_attachments(100, kAttachments, kAttachmentBytes));
+  return store;
+}
+
+BridgeStore& records_store() {
+  static BridgeStore store(workspace(10'000));
   return store;
 }
 
@@ -249,8 +271,8 @@ void report_turns(benchmark::State& state, const std::vector<double>& project, c
   state.counters["payload_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void BM_AttachmentsSave(benchmark::State& state) {
-  auto& store = attachment_store();
+// `save` through the bridge path, taking turns with the raw UPDATE of the stored text.
+void save_turns(benchmark::State& state, BridgeStore& store) {
   sqlite3_stmt* update = nullptr;
   sqlite3_prepare_v2(store.bridge.db(), "UPDATE calendars SET version=version+1,payload=? WHERE owner=?", -1, &update,
                      nullptr);
@@ -284,6 +306,9 @@ void BM_AttachmentsSave(benchmark::State& state) {
   sqlite3_finalize(update);
   report_turns(state, project, raw, store.data_text.size());
 }
+
+void BM_AttachmentsSave(benchmark::State& state) { save_turns(state, attachment_store()); }
+void BM_RecordsSave(benchmark::State& state) { save_turns(state, records_store()); }
 
 void BM_AttachmentsLoad(benchmark::State& state) {
   auto& store = attachment_store();
@@ -331,6 +356,7 @@ BENCHMARK(BM_PayloadText)->Apply(sizes);
 BENCHMARK(BM_PayloadParse)->Apply(sizes);
 BENCHMARK(BM_WorkspaceCopy)->Apply(sizes);
 BENCHMARK(BM_WorkspaceFree)->Apply(sizes);
+BENCHMARK(BM_RecordsSave)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttachmentsSave)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttachmentsLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
+#include <functional>
+#include <vector>
 #include <iterator>
 #include <random>
 #include <string>
@@ -192,6 +195,40 @@ inline Json make_workspace_of_bytes(std::size_t bytes) {
   Json ws = make_workspace(records);
   while (ws.dump().size() < bytes) ws = make_workspace(records += records / 50 + 1);
   return ws;
+}
+
+// The workspace's text as the page sends it: compact, but object members in the page's own
+// order (records in record order, new entries last) rather than the stored byte order. A
+// fixed scramble of each object's members stands in for that order, so a `save` has to put
+// every object in order, as it has for the page's text.
+inline void append_page_text(const Json& value, std::string& out) {
+  if (value.is_array()) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i) out.push_back(',');
+      append_page_text(value[i], out);
+    }
+    out.push_back(']');
+    return;
+  }
+  if (!value.is_object()) return void(out += value.dump());
+  std::vector<std::pair<std::size_t, std::string>> names;
+  for (auto it = value.begin(); it != value.end(); ++it) names.emplace_back(std::hash<std::string>{}(it.key()), it.key());
+  std::sort(names.begin(), names.end());
+  out.push_back('{');
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out.push_back(',');
+    out += Json(names[i].second).dump();
+    out.push_back(':');
+    append_page_text(value.at(names[i].second), out);
+  }
+  out.push_back('}');
+}
+
+inline std::string page_text(const Json& value) {
+  std::string out;
+  append_page_text(value, out);
+  return out;
 }
 
 }  // namespace mirabont::bench

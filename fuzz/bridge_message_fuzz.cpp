@@ -2,8 +2,9 @@
 // deep: nothing may crash, hang or leak. A refused text is answered with the shell's
 // malformed-message error; an accepted one names a command. `save` and `load` run for real
 // over an in-memory store, and a document that `save` accepted comes back from `load` as
-// exactly the text the store wrote of it. Other commands are only recorded: they would reach
-// the network, the microphone or the download folder.
+// exactly the text the library's writer makes of the document as the library reads it. Other
+// commands are only recorded: they would reach the network, the microphone or the download
+// folder.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,8 +66,12 @@ Reply run(std::string_view text, std::string* expected_data = nullptr) {
   if (reply->answered || (!call.args.is_object() && !call.args.is_null())) __builtin_trap();
   reply->command = call.name;
   if (call.name != "save" && call.name != "load") return *reply;  // recorded, not run
-  if (expected_data && call.args.is_object() && call.args.contains("data"))
-    *expected_data = mirabont::write_json(call.args["data"]);
+  // What the store must keep of the document: the library's own reading and writing of it.
+  if (expected_data) {
+    auto message = mirabont::read_json(text).value;
+    if (message["args"].is_object() && message["args"].contains("data"))
+      *expected_data = mirabont::write_json(message["args"]["data"]);
+  }
   if (!mirabont::dispatch_command(context(), call)) __builtin_trap();
   call.answer.reset();
   if (!reply->answered) __builtin_trap();

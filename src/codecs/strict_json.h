@@ -2,9 +2,10 @@
 // src/codecs: strict text codecs shared by the commands and the backend bridge: this JSON
 // reader and writer, standard base64 (base64_strict.h) and UUID text (uuid_text.h).
 //
-// Every JSON text that enters the program (the page's bridge messages, the backend's answers,
-// stored payloads, the keychain's session) is read here, under one nesting limit checked as
-// the text is read: a deeper text is refused after its first kMaxJsonDepth levels, before any
+// Every JSON text that enters the program (the backend's answers, stored payloads, the
+// keychain's session, and the page's bridge messages through the tape reader of
+// json_tape.h, which refuses exactly what this reader refuses) is read under one nesting
+// limit checked as the text is read: a deeper text is refused after its first kMaxJsonDepth levels, before any
 // tree is built, so no later step (writing, comparing, freeing) can recurse past what the
 // stack holds. The update manifest's reader has a tighter limit of its own.
 //

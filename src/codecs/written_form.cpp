@@ -9,46 +9,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "codecs/json_bytes.h"
 #include "codecs/strict_json.h"
 
 namespace mirabont {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
-// Whether any of eight bytes ends a plain run in a string: a quote, a backslash, a control
-// character or a byte of a multi-byte character.
-bool has_special_byte(std::uint64_t word) {
-  auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
-  return (word & kHighs) || below_space || zero_byte(word ^ (kOnes * '"')) || zero_byte(word ^ (kOnes * '\\'));
-}
-
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence that starts at `at` (RFC 3629: no overlong
-// forms, no surrogates, nothing past U+10FFFF), or 0.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t k) -> unsigned char { return at + k < text.size() ? text[at + k] : 0; };
-  unsigned char lead = byte(0);
-  if (lead >= 0xC2 && lead <= 0xDF) return is_continuation(byte(1)) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    unsigned char low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    return byte(1) >= low && byte(1) <= high && is_continuation(byte(2)) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    unsigned char low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    return byte(1) >= low && byte(1) <= high && is_continuation(byte(2)) && is_continuation(byte(3)) ? 4 : 0;
-  }
-  return 0;
-}
 
 int lower_hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -155,29 +125,12 @@ class Scanner {
       if (decoded) decoded->append(text_.data() + run, end - run);
     };
     for (;;) {
-      while (at_ + 8 <= text_.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, text_.data() + at_, 8);
-        if (has_special_byte(word)) break;
-        at_ += 8;
-      }
-      if (at_ >= text_.size()) return false;
-      auto c = static_cast<unsigned char>(text_[at_]);
-      if (c == '"') {
+      char stop = json_bytes::skip_plain_bytes(text_, at_);
+      if (stop == 0) return false;
+      if (stop == '"') {
         if (escaped && *escaped) keep(at_);
         ++at_;
         return true;
-      }
-      if (c < 0x20) return false;
-      if (c >= 0x80) {
-        std::size_t length = utf8_length(text_, at_);
-        if (length == 0) return false;
-        at_ += length;
-        continue;
-      }
-      if (c != '\\') {
-        ++at_;
-        continue;
       }
       keep(at_);
       if (escaped) *escaped = true;

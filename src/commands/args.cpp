@@ -2,12 +2,31 @@
 
 #include <limits>
 
+#include "codecs/strict_json.h"
+
 namespace mirabont {
 
 const platform::Json* Args::find(const char* key) const {
   if (!call_.args_valid || !call_.args.is_object()) return nullptr;
   auto it = call_.args.find(key);
-  return it == call_.args.end() ? nullptr : &*it;
+  if (it != call_.args.end()) return &*it;
+  if (!call_.message) return nullptr;
+  auto at = call_.message->member(call_.message_args, key);
+  if (at == kNoToken) return nullptr;
+  // The message was checked whole, so its members read.
+  return &(call_.args[key] = read_json(call_.message->bytes(at)).value);
+}
+
+const JsonTapeValue* Args::value_text(const char* key) {
+  if (call_.args_valid && call_.args.is_object() && !call_.args.contains(key) && call_.message) {
+    auto at = call_.message->member(call_.message_args, key);
+    if (at != kNoToken) return &(text_ = {call_.message.get(), at});
+  }
+  const auto* v = value(key);
+  if (!v) return nullptr;
+  written_ = write_json(*v);
+  written_tape_ = read_json_tape(written_);
+  return &(text_ = {&written_tape_, 0});
 }
 
 void Args::refuse(const char* key) const {

@@ -45,6 +45,8 @@ bool dispatch_command(const CommandContext& context, platform::BridgeCall& call)
     it->body(context, call);
     return true;
   }
+  // The task runs after the transport's handler, and with it the message text, are gone.
+  platform::keep_args(call);
   auto owned = std::make_shared<platform::BridgeCall>(std::move(call));
   auto run = [context, owned, body = it->body] { body(context, *owned); };
   if (it->runs == Runs::task)

@@ -1,6 +1,7 @@
 // `load` and `save`: the page's workspace row for the current owner. `load` answers with the
 // stored text as it is (the store checks it), inside the boot record written around it here,
-// so a workspace of any size goes back to the page without a tree being built.
+// so a workspace of any size goes back to the page without a tree being built; `save` takes
+// the workspace as the text it came in and the store writes it without building one either.
 #include <mutex>
 
 #include "codecs/strict_json.h"
@@ -37,7 +38,8 @@ void command_save(const CommandContext& context, platform::BridgeCall& call) {
   if (!owner) return;
   auto version = args.integer("version");
   if (!version) return;
-  auto data = args.value("data");
+  // The workspace stays the message's text: the store checks it and writes it in its form.
+  auto data = args.value_text("data");
   if (!data) return;
 
   AppState& state = context.records.state;

@@ -37,25 +37,47 @@ void Answer::finish(bool ok, const Json* value, std::string* text) {
 
 bool read_bridge_message(std::string_view text, BridgeCall& call, Json* id) {
   if (id) *id = nullptr;
-  auto read = read_json(text);
-  if (read.fault == JsonFault::too_deep) {
+  auto message = std::make_shared<JsonTape>(read_json_tape(text));
+  const JsonTape& tape = *message;
+  if (tape.fault == JsonFault::too_deep) {
     call.answer->reject(malformed_message_rejection("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"));
     return false;
   }
-  Json& envelope = read.value;
-  if (id && envelope.is_object()) {
-    if (auto found = envelope.find("id"); found != envelope.end()) *id = std::move(*found);
+  bool object = tape.ok() && tape[0].kind == JsonToken::Kind::object;
+  if (id && object) {
+    if (auto found = tape.member(0, "id"); found != kNoToken) *id = read_json(tape.bytes(found)).value;
   }
-  auto cmd = envelope.is_object() ? envelope.find("cmd") : envelope.end();
-  if (!read.ok() || cmd == envelope.end() || !cmd->is_string()) {
+  auto cmd = object ? tape.member(0, "cmd") : kNoToken;
+  if (cmd == kNoToken || tape[cmd].kind != JsonToken::Kind::string) {
     call.answer->reject(malformed_message_rejection());
     return false;
   }
-  call.name = std::move(cmd->get_ref<std::string&>());
-  auto args = envelope.find("args");
-  if (args != envelope.end() && args->is_object()) call.args = std::move(*args);
-  else call.args_valid = args == envelope.end() || args->is_null();
+  call.name = tape.string(cmd);
+  auto args = tape.member(0, "args");
+  if (args != kNoToken && tape[args].kind == JsonToken::Kind::object) {
+    call.args = Json::object();
+    call.message = std::move(message);
+    call.message_args = args;
+  } else {
+    call.args_valid = args == kNoToken || tape.bytes(args) == "null";
+  }
   return true;
+}
+
+void keep_args(BridgeCall& call) {
+  if (!call.message) return;
+  const JsonTape& tape = *call.message;
+  // Members already read are the last of their name; of the others, later members of one
+  // name replace earlier ones, as the reader keeps the last.
+  Json read = std::move(call.args);
+  call.args = Json::object();
+  for (std::size_t name = call.message_args + 1; name < tape[call.message_args].next; name = tape[name + 1].next) {
+    std::string key = tape.string(name);
+    if (!read.contains(key)) call.args[key] = read_json(tape.bytes(name + 1)).value;
+  }
+  for (auto it = read.begin(); it != read.end(); ++it) call.args[it.key()] = std::move(*it);
+  call.message.reset();
+  call.message_args = kNoToken;
 }
 
 bool is_channel_id(const std::string& id) {

@@ -4,7 +4,9 @@
 // application handle. Answers may be given on any thread; they are delivered on the main thread.
 //
 // The page's message text is read here, once, by the program's JSON reader with its nesting
-// limit (codecs/strict_json.h); the arguments are moved out of it, never copied. An answer
+// limit (codecs/json_tape.h), into a list of its values without a tree; each argument is
+// read into a value when a command asks for it, or stays text for a command that keeps it
+// as text. An answer
 // is a JSON value, or JSON text already written and checked by the command (`load` hands on
 // the stored workspace that way, without building a tree). Transports that send text (the
 // shell, the bridge console) get either as text written once; others get a value.
@@ -16,6 +18,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "codecs/json_tape.h"
 
 namespace mirabont::platform {
 
@@ -65,6 +69,13 @@ struct BridgeCall {
   std::string name;
   Json args;                // the argument object; null when the page sent none
   bool args_valid = true;   // false when the page sent something that is not a JSON object
+  // When the call was read from a message text: the message, read once and checked whole.
+  // The argument object's members are read into `args` only when a command asks for one
+  // (commands/args.h), so a large member that a command keeps as text (`save`'s workspace)
+  // never becomes a tree. The tape points into the transport's text, which lives only while
+  // the transport's handler runs; keep_args makes a call that outlives it independent of it.
+  std::shared_ptr<const JsonTape> message;
+  std::size_t message_args = kNoToken;  // the argument object's token in `message`
   std::shared_ptr<Answer> answer;
 };
 
@@ -74,6 +85,10 @@ struct BridgeCall {
 // `id`, when given, receives the message's `id` member, moved out before any rejection (the
 // bridge console's lines carry one), or null.
 bool read_bridge_message(std::string_view text, BridgeCall& call, Json* id = nullptr);
+
+// Reads every argument still in the message into `args` and lets go of the message: for a
+// call that runs after the transport's handler has returned (a task command).
+void keep_args(BridgeCall& call);
 
 // Whether a text has the form of the page's channel identifiers (a lowercase hyphenated
 // UUID, as the page makes them). Messages go out through AppHandle::send_channel.

@@ -271,10 +271,13 @@ class GtkShell final : public Shell, public AppHandle {
       call.answer->reject(malformed_message_rejection());
       return TRUE;
     }
+    // The call reads its arguments from the text while the command runs (a task command's
+    // before it leaves), so the text goes only after the dispatch.
     char* text = jsc_value_to_string(message);
-    bool read = read_bridge_message(text, call);
+    if (read_bridge_message(text, call) && !self->pieces_.handle_command(call))
+      call.answer->reject(not_found_rejection(call.name));
+    call = {};
     g_free(text);
-    if (read && !self->pieces_.handle_command(call)) call.answer->reject(not_found_rejection(call.name));
     return TRUE;
   }
 

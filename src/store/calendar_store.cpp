@@ -63,20 +63,32 @@ std::variant<std::int64_t, std::string> read_calendar(sqlite3* db, const std::st
 
 std::string payload_text(const Json& data) { return write_json(data); }
 
-bool has_workspace_shape(const Json& data) {
-  if (!data.is_object()) return false;
-  auto plans = data.find("plans");
-  auto notes = data.find("notes");
-  auto cursor = data.find("cursor");
-  if (plans == data.end() || !plans->is_object()) return false;
-  if (notes == data.end() || !notes->is_array()) return false;
-  if (cursor == data.end()) return false;
-  if (cursor->is_number_unsigned()) return true;
-  return cursor->is_number_integer() && cursor->get<std::int64_t>() >= 0;
+std::string payload_text(const JsonTapeValue& data) {
+  std::string text;
+  text.reserve(data.bytes().size());
+  append_written(*data.tape, data.index, text);
+  return text;
+}
+
+bool has_workspace_shape(const JsonTapeValue& data) {
+  using Kind = JsonToken::Kind;
+  const JsonTape& tape = *data.tape;
+  if (tape[data.index].kind != Kind::object) return false;
+  auto plans = tape.member(data.index, "plans");
+  auto notes = tape.member(data.index, "notes");
+  auto cursor = tape.member(data.index, "cursor");
+  if (plans == kNoToken || tape[plans].kind != Kind::object) return false;
+  if (notes == kNoToken || tape[notes].kind != Kind::array) return false;
+  if (cursor == kNoToken || tape[cursor].kind != Kind::number) return false;
+  // An integer the reader keeps as one (within 64 bits, "-0" read as 0), and not negative;
+  // fractions, exponents and larger numbers are read as doubles.
+  std::string_view number = tape.bytes(cursor);
+  if (number.find_first_of(".eE") != std::string_view::npos) return false;
+  return number == "-0" || (number[0] != '-' && tape[cursor].plain);
 }
 
 std::variant<std::int64_t, std::string> write_calendar(sqlite3* db, const std::string& owner, std::int64_t version,
-                                                       const Json& data) {
+                                                       const JsonTapeValue& data) {
   if (!has_workspace_shape(data)) return std::string("invalid_snapshot");
   std::string payload = payload_text(data);
   // No row can be raised past the largest integer, so such a version never matches.

@@ -92,18 +92,46 @@ Json decode(const std::string& type, platform::BridgeCall& call) {
   return v ? *v : Json("refused");
 }
 
+// Each case twice: the arguments given as a value, and read from the page's message text,
+// where they stay text until a command asks for them.
 TEST_P(ArgDecoding, DecodesOrRefuses) {
   const auto& [type, c] = GetParam();
-  auto out = std::make_shared<Outcome>();
-  auto call = make_call(c, out);
-  Json got = decode(type, call);
-  if (c.accepted) {
-    EXPECT_FALSE(out->answered) << c.what;
-    EXPECT_EQ(got, c.value) << c.what;
-  } else {
-    EXPECT_TRUE(out->answered && !out->ok) << c.what;
-    EXPECT_EQ(out->value, platform::invalid_argument_rejection("probe", "k")) << c.what;
+  for (bool from_message : {false, true}) {
+    SCOPED_TRACE(from_message ? "from a message" : "as a value");
+    auto out = std::make_shared<Outcome>();
+    auto call = make_call(c, out);
+    std::string text = R"({"cmd":"probe","args":)" + (c.args_valid ? c.args.dump() : "5") + "}";
+    if (from_message) {
+      platform::BridgeCall read;
+      read.answer = call.answer;
+      ASSERT_TRUE(platform::read_bridge_message(text, read));
+      call = std::move(read);
+    }
+    Json got = decode(type, call);
+    if (c.accepted) {
+      EXPECT_FALSE(out->answered) << c.what;
+      EXPECT_EQ(got, c.value) << c.what;
+    } else {
+      EXPECT_TRUE(out->answered && !out->ok) << c.what;
+      EXPECT_EQ(out->value, platform::invalid_argument_rejection("probe", "k")) << c.what;
+    }
   }
+}
+
+// A task command runs after the shell's handler, and the message text with it, are gone:
+// keep_args reads every argument out of the message first, the last of a repeated name as
+// the reader keeps it, and leaves one already read as it is.
+TEST(Dispatcher, KeepArgsReadsEveryArgumentOutOfTheMessage) {
+  std::string text = R"({"cmd":"request","args":{"action":"sync","body":{"b":[1,{"c":"\u00e9"}]},"owner":"x",)"
+                     R"("action":"exchange","progress":null}})";
+  platform::BridgeCall call;
+  call.answer = std::make_shared<platform::Answer>([](bool, const Json&) {});
+  ASSERT_TRUE(platform::read_bridge_message(text, call));
+  EXPECT_EQ(Args(call).text("action"), "exchange");
+  platform::keep_args(call);
+  std::fill(text.begin(), text.end(), ' ');
+  EXPECT_FALSE(call.message);
+  EXPECT_EQ(call.args, Json::parse(R"({"action":"exchange","body":{"b":[1,{"c":"é"}]},"owner":"x","progress":null})"));
 }
 
 Json parsed(const char* text) { return Json::parse(text); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "codecs/json_tape.h"
 #include "codecs/strict_json.h"
 #include "test_support.h"
 
@@ -60,6 +61,7 @@ TEST(JsonReader, RefusesTextsNestedPastTheLimitWhateverTheirSize) {
     auto read = read_json(c.text);
     EXPECT_EQ(read.fault, c.fault);
     EXPECT_EQ(check_json_text(c.text).fault, c.fault);
+    EXPECT_EQ(read_json_tape(c.text).fault, c.fault);
     EXPECT_EQ(parse_json_unique_members(c.text).has_value(), c.fault == JsonFault::none);
     if (c.fault == JsonFault::none) {
       EXPECT_EQ(write_json(read.value), c.text);  // the value at the limit writes out whole
@@ -108,6 +110,9 @@ TEST(WrittenForm, IsExactlyTheWritersOwnText) {
     EXPECT_EQ(check.fault, JsonFault::none);
     EXPECT_EQ(check.written_form, write_json(read.value) == text);
     EXPECT_TRUE(check_json_text(write_json(read.value)).written_form);
+    std::string from_tape;
+    append_written(read_json_tape(text), 0, from_tape);
+    EXPECT_EQ(from_tape, write_json(read.value));
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "codecs/strict_json.h"
 #include "test_support.h"
 
 namespace mirabont::testing {
@@ -20,6 +21,18 @@ class StoreTest : public ::testing::Test {
   }
   Outcome save(const Json& version, const Json& data, const std::string& owner = "local") {
     return h.call("save", {{"owner", owner}, {"version", version}, {"data", data}});
+  }
+  // `save` as the page sends it: the document's own text inside the message.
+  std::string save_message(std::int64_t version, const std::string& data) {
+    return h.message(R"({"cmd":"save","args":{"owner":"local","version":)" + std::to_string(version) +
+                     R"(,"data":)" + data + "}}");
+  }
+  std::string stored_payload() {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h.records().state.db, "SELECT payload FROM calendars WHERE owner='local'", -1, &s, nullptr);
+    std::string payload = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    sqlite3_finalize(s);
+    return payload;
   }
   TempDir dir;
   Harness h{options()};
@@ -102,6 +115,94 @@ TEST_F(StoreTest, PayloadIsCompactWithMembersInByteOrder) {
   sqlite3_finalize(s);
   EXPECT_EQ(payload, R"({"cursor":0,"notes":[{"a":{"B":3,"y":2},"z":1}],"plans":{"Z":2,"a":3,"é":1},"x":1.25})");
   EXPECT_EQ(h.call("load").value["data"], data);
+}
+
+// The page's text of a document, with members in the page's order, saved through the
+// message: the row holds exactly what the library's writer makes of the document's value,
+// the same row that the value saved through the command gives, and it loads as that value.
+TEST_F(StoreTest, ThePagesTextIsStoredAsTheWriterWritesItsValue) {
+  const std::string documents[] = {
+      R"({"plans":{"b":{"value":{"kind":"event","title":"Caf\u00e9\n","at":1767225600000},"rev":0,"base":null},)"
+      R"("a":{"rev":2,"pending":"x"}},"notes":[],"cursor":7,"enabled":false})",
+      R"( { "cursor" : -0 , "notes" : [ 1.50 , 1E2 , -1.0e-2 ] , "plans" : { } , "x" : "\/\ud83d\ude00\u001F" } )",
+      R"({"cursor":1,"notes":[],"plans":{},"cursor":2,"pl\u0061ns":{"z":{}}})",  // the last of a name counts
+  };
+  std::int64_t version = 0;
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document);
+    auto value = read_json(document);
+    ASSERT_TRUE(value.ok());
+    std::string expected = write_json(value.value);
+    ASSERT_EQ(save_message(version, document), "{\"ok\":" + std::to_string(version + 1) + "}");
+    ++version;
+    EXPECT_EQ(stored_payload(), expected);
+    EXPECT_EQ(h.call("load").value["data"], value.value);
+    ASSERT_TRUE(save(version++, value.value).ok);
+    EXPECT_EQ(stored_payload(), expected);
+  }
+}
+
+// The shape check on the page's text takes members as the reader would: the last of a
+// repeated name, names with escapes, numbers by the type the reader gives them.
+TEST_F(StoreTest, ShapeCheckOnThePagesText) {
+  ASSERT_TRUE(save(0, workspace()).ok);
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"plans":{},"notes":[],"cursor":-0})", true},
+      {R"({"plans":{},"notes":[],"cursor":18446744073709551615})", true},
+      {R"({"plans":{},"notes":[],"cursor":18446744073709551616})", false},
+      {R"({"plans":{},"notes":[],"cursor":1e0})", false},
+      {R"({"plans":{},"notes":[],"cursor":1.0})", false},
+      {R"({"plans":{},"notes":[],"cursor":-1})", false},
+      {R"({"plans":{},"notes":[],"cursor":"3"})", false},
+      {R"({"plans":{},"notes":[],"cursor":null})", false},
+      {R"({"plans":{},"notes":[],"cursor":"x","cursor":0})", true},
+      {R"({"plans":{},"notes":[],"cursor":0,"cursor":-1})", false},
+      {R"({"plans":{},"notes":[],"cursor":0,"pl\u0061ns":[]})", false},
+      {R"({"plans":{},"n\u006ftes":[],"cursor":0})", true},
+      {R"({"plans":{},"cursor":0})", false},
+      {R"({"plans":[],"notes":[],"cursor":0})", false},
+      {"[]", false}, {"null", false}, {R"("text")", false}, {"0", false},
+  };
+  std::int64_t version = 1;
+  for (const auto& [data, accepted] : cases) {
+    SCOPED_TRACE(data);
+    if (accepted) {
+      EXPECT_EQ(save_message(version, data), "{\"ok\":" + std::to_string(version + 1) + "}");
+      ++version;
+    } else {
+      EXPECT_EQ(save_message(version, data), R"({"err":"invalid_snapshot"})");
+    }
+  }
+  EXPECT_EQ(h.call("load").value["version"], version);
+}
+
+// Every refusal of a `save` message, before and after the document is looked at, leaves the
+// row as it was.
+TEST_F(StoreTest, SaveMessagesAreRefusedWithTheirCodes) {
+  ASSERT_TRUE(save(0, workspace(4)).ok);
+  std::string before = stored_payload();
+  const std::string w = R"({"plans":{},"notes":[],"cursor":0})";
+  auto invalid = [](const char* key) { return R"({"err":"invalid args `)" + std::string(key) + "` for command `save`\"}"; };
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"cmd":"save","args":{"owner":"local","version":1.0,"data":)" + w + "}}", invalid("version")},
+      {R"({"cmd":"save","args":{"owner":"local","version":"1","data":)" + w + "}}", invalid("version")},
+      {R"({"cmd":"save","args":{"owner":"local","version":1}})", invalid("data")},
+      {R"({"cmd":"save","args":{"owner":1,"version":1,"data":)" + w + "}}", invalid("owner")},
+      {R"({"cmd":"save","args":[]})", invalid("owner")},
+      {R"({"cmd":"save"})", invalid("owner")},
+      {R"({"cmd":"save","args":{"owner":"someone","version":1,"data":)" + w + "}}", R"({"err":"account_changed"})"},
+      {R"({"cmd":"save","args":{"owner":"local","version":5,"data":)" + w + "}}", R"({"err":"stale_window"})"},
+      {R"({"cmd":"save","args":{"owner":"local","version":0,"data":)" + w + "}}", R"({"err":"stale_window"})"},
+      {R"({"cmd":"save","args":{"owner":"local","version":1,"data":{"plans":{},"notes":["\ud800"],"cursor":0}}})",
+       R"({"err":"malformed bridge message"})"},
+      {R"({"cmd":"save","args":{"owner":"local","version":1,"data":)" + w + "}", R"({"err":"malformed bridge message"})"},
+  };
+  for (const auto& [message, reply] : cases) {
+    SCOPED_TRACE(message);
+    EXPECT_EQ(h.message(message), reply);
+    EXPECT_EQ(stored_payload(), before);
+  }
+  EXPECT_EQ(h.call("load").value["version"], 1);
 }
 
 // `load` and `local_data` hand on the stored text as it is when it is in the stored form, and

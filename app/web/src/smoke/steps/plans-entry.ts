@@ -8,10 +8,14 @@ const STORES = ['App Store', 'Google Play'];
 
 async function throughPanel(root: ParentNode, opener: string): Promise<void> {
   await click(find(opener, root));
+  // The panel opens in an effect, which a busy machine may run after the click has settled.
+  const link = () => {
+    const panel = root.querySelector<HTMLDialogElement>('dialog.panel');
+    return panel?.open ? panel.querySelector<HTMLButtonElement>('button[data-plans]') : null;
+  };
+  await wait(link, `Plans missing from ${opener}`);
   const panel = find<HTMLDialogElement>('dialog.panel', root);
-  const link = panel.open ? panel.querySelector<HTMLButtonElement>('button[data-plans]') : null;
-  if (!link) fail(`Plans missing from ${opener}`);
-  await click(link);
+  await click(link()!);
   await wait(() => plansDialog(root)?.open, `Plans missing from ${opener}`);
   const dialog = plansDialog(root)!;
   check(STORES.every((name) => text(dialog).includes(name)), 'Missing mobile stores');
