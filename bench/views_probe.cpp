@@ -177,8 +177,10 @@ bool seed_store(const std::string& dir, std::size_t records) {
             sqlite3_exec(db, kSetupBatch, nullptr, nullptr, nullptr) == SQLITE_OK;
   if (ok) {
     sqlite3_exec(db, "DELETE FROM calendars", nullptr, nullptr, nullptr);
-    ok = std::holds_alternative<std::int64_t>(
-        store::write_calendar(db, "local", 0, bench::make_view_workspace(records, start)));
+    // The store takes the text as the bridge hands it over, read once into its tape.
+    std::string text = store::payload_text(bench::make_view_workspace(records, start));
+    JsonTape tape = read_json_tape(text);
+    ok = tape.ok() && std::holds_alternative<std::int64_t>(store::write_calendar(db, "local", 0, {&tape, 0}));
   }
   sqlite3_close(db);
   return ok;
