@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/loaded_library.h"
+
 extern "C" const char mirabont_ca_bundle[];
 extern "C" const char mirabont_ca_bundle_end[];
 
@@ -18,6 +20,28 @@ struct HttpClient::Share {
 };
 
 namespace {
+
+// libcurl's entry points, from the library opened on first use (platform/loaded_library.h).
+#define MIRABONT_CURL(X) \
+  X(curl_, global_init) X(curl_, easy_strerror) X(curl_, easy_init) X(curl_, easy_cleanup) X(curl_, easy_setopt) \
+  X(curl_, easy_perform) X(curl_, easy_getinfo) X(curl_, share_init) X(curl_, share_cleanup) X(curl_, share_setopt) \
+  X(curl_, slist_append) X(curl_, slist_free_all)
+
+struct Curl {
+  MIRABONT_CURL(MIRABONT_ENTRY_SLOT)
+  bool loaded = false;
+};
+
+// Every caller comes after `HttpClient::create`, which fails when the library is missing.
+const Curl& libcurl() {
+  static const Curl table = [] {
+    Curl table;
+    LoadedLibrary library("libcurl.so.4");
+    table.loaded = library.loaded() MIRABONT_CURL(MIRABONT_ENTRY_TAKE);
+    return table;
+  }();
+  return table;
+}
 
 std::once_flag g_curl_init;
 
@@ -94,14 +118,18 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
 HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)), share_(new Share) {}
 
 HttpClient::~HttpClient() {
-  if (share_->handle) curl_share_cleanup(share_->handle);
+  if (share_->handle) libcurl().share_cleanup(share_->handle);
 }
 
 std::shared_ptr<HttpClient> HttpClient::create(const HttpSettings& settings, std::string& error) {
+  if (!libcurl().loaded) {
+    error = "libcurl (libcurl.so.4) cannot be loaded";
+    return nullptr;
+  }
   CURLcode init = CURLE_OK;
-  std::call_once(g_curl_init, [&] { init = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(g_curl_init, [&] { init = libcurl().global_init(CURL_GLOBAL_DEFAULT); });
   if (init != CURLE_OK) {
-    error = curl_easy_strerror(init);
+    error = libcurl().easy_strerror(init);
     return nullptr;
   }
   std::shared_ptr<HttpClient> client(new HttpClient(settings));
@@ -109,18 +137,18 @@ std::shared_ptr<HttpClient> HttpClient::create(const HttpSettings& settings, std
 #if MIRABONT_TEST_BUILD
   if (!settings.extra_root_pem.empty()) client->roots_ += "\n" + settings.extra_root_pem + "\n";
 #endif
-  CURLSH* share = curl_share_init();
+  CURLSH* share = libcurl().share_init();
   if (!share) {
     error = "cannot create the connection pool";
     return nullptr;
   }
   client->share_->handle = share;
-  curl_share_setopt(share, CURLSHOPT_LOCKFUNC, share_lock);
-  curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, share_unlock);
-  curl_share_setopt(share, CURLSHOPT_USERDATA, client->share_.get());
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  libcurl().share_setopt(share, CURLSHOPT_LOCKFUNC, share_lock);
+  libcurl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, share_unlock);
+  libcurl().share_setopt(share, CURLSHOPT_USERDATA, client->share_.get());
+  libcurl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  libcurl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  libcurl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   return client;
 }
 
@@ -131,7 +159,7 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     result.detail = "only https URLs are fetched";
     return result;
   }
-  CURL* curl = curl_easy_init();
+  CURL* curl = libcurl().easy_init();
   if (!curl) {
     result.detail = "cannot create a request";
     return result;
@@ -140,42 +168,42 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
   curl_blob roots{const_cast<char*>(roots_.data()), roots_.size(), CURL_BLOB_NOCOPY};
   auto deadline = request.deadline.value_or(settings_.default_deadline);
 
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.count()));
-  curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
-  curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);  // the blob replaces the file, not the folder
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_SHARE, share_->handle);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  libcurl().easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  libcurl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  libcurl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.count()));
+  libcurl().easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
+  libcurl().easy_setopt(curl, CURLOPT_CAPATH, nullptr);  // the blob replaces the file, not the folder
+  libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  libcurl().easy_setopt(curl, CURLOPT_SHARE, share_->handle);
+  libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  libcurl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  libcurl().easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  libcurl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
-  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-  for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_slist* headers = libcurl().slist_append(nullptr, "Expect:");
+  for (const auto& [name, value] : request.headers) headers = libcurl().slist_append(headers, (name + ": " + value).c_str());
+  libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   bool has_body = request.read_body || !request.body.empty() || request.method == "POST" || request.method == "PUT";
   if (request.read_body) {
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, on_read);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.body_length));
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    libcurl().easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_READFUNCTION, on_read);
+    libcurl().easy_setopt(curl, CURLOPT_READDATA, &transfer);
+    libcurl().easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.body_length));
+    libcurl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   } else if (has_body) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    libcurl().easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    libcurl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
 
-  CURLcode code = curl_easy_perform(curl);
+  CURLcode code = libcurl().easy_perform(curl);
   if (code == CURLE_OK) {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+    libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     result.response = std::move(transfer.response);
   } else if (transfer.too_large) {
     result.failure = HttpFailure::too_large;
@@ -184,11 +212,11 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     result.response = std::move(transfer.response);  // the head only; the body was never read
   } else {
     result.failure = code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::timed_out : HttpFailure::no_answer;
-    result.detail = curl_easy_strerror(code);
+    result.detail = libcurl().easy_strerror(code);
   }
   if (!result.response && transfer.head_done) result.head_status = transfer.response.status;
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  libcurl().slist_free_all(headers);
+  libcurl().easy_cleanup(curl);
   return result;
 }
 

@@ -133,8 +133,13 @@ describe('the page sources', () => {
   });
 
   // What the first frame waits on: the first script and the main component with everything they
-  // import. The dialogs, the effect sounds and the smoke driver are fetched when first needed.
-  it.each(['notes/NoteDialog.tsx', 'plans/PlansDialog.tsx', 'theme/sound/clips.ts', 'smoke/smoke.ts'])(
+  // import. The dialogs, the effect sounds, the smoke driver and every language's table but
+  // English are fetched when first needed.
+  const tables = [...files.keys()].filter((path) => /^i18n\/tables\/(?!en\.ts$|index\.ts$)/.test(path));
+  it('finds the twenty translated tables', () => {
+    expect(tables).toHaveLength(20);
+  });
+  it.each(['notes/NoteDialog.tsx', 'plans/PlansDialog.tsx', 'theme/sound/clips.ts', 'smoke/smoke.ts', ...tables])(
     'leave %s out of the first frame',
     (later) => {
       const staticGraph = importGraph(files, STATIC_SPECIFIER);
@@ -146,7 +151,7 @@ describe('the page sources', () => {
       };
       walk('main.tsx');
       walk('start.tsx');
-      expect(reached.has('shell/App.tsx') && reached.has('theme/sound/player.ts')).toBe(true);
+      expect(['shell/App.tsx', 'theme/sound/player.ts', 'i18n/tables/en.ts'].every((path) => reached.has(path))).toBe(true);
       expect(files.has(later)).toBe(true);
       expect(reached.has(later)).toBe(false);
     },

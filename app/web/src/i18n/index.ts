@@ -2,7 +2,7 @@
 // document's language and direction, and date texts.
 export { languageNames, languageName, isLanguageCode, type LanguageCode } from './languages';
 export { messageKeys, noteEditorKeys, type MessageKey, type MessageTable } from './keys';
-export { messageTables } from './tables';
+export { messageTables, type MessageTables } from './tables';
 export { translate, interpolate, translator, type MessageParams, type Translator } from './translate';
 export { normalizeLocale, resolveLocale, SYSTEM_CHOICE } from './locale';
 export {

@@ -1,5 +1,6 @@
 // Placeholder filling and the one lookup every screen uses. A missing table or key is not an
-// error: the English key itself is shown.
+// error: the English key itself is shown. Only tables already fetched are looked in; the page
+// shows a language once its table is here (shell/useLocale.ts).
 import type { MessageKey } from './keys';
 import type { LanguageCode } from './languages';
 import { messageTables } from './tables';
@@ -19,9 +20,7 @@ export function interpolate(text: string, params: MessageParams = {}): string {
 // `key` is typed loosely on purpose: texts that are not in the tables (or a code without a
 // table) still come back as themselves, filled.
 export function translate(code: LanguageCode | string, key: MessageKey | string, params: MessageParams = {}): string {
-  const table = Object.prototype.hasOwnProperty.call(messageTables, code)
-    ? (messageTables[code as LanguageCode] as Readonly<Record<string, string>>)
-    : undefined;
+  const table = messageTables.loaded(code) as Readonly<Record<string, string>> | null;
   const text = table && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : key;
   return interpolate(text, params);
 }

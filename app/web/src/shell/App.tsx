@@ -18,7 +18,7 @@ import { needsWallet, usePlans, type Plans } from '../plans/usePlans';
 import { ShellContext, type ShellServices, type TabKey, type Track } from './services';
 import { Sidebar } from './Sidebar';
 import { useBusy } from './useBusy';
-import { useCommitChain } from './useCommitChain';
+import { useCommitChain, type OpenedWorkspace } from './useCommitChain';
 import { useEditorTracking } from './useEditorTracking';
 import { useLocale } from './useLocale';
 import { usePanel } from './usePanel';
@@ -53,17 +53,19 @@ const PlansDialog = plansDialogScreen.Screen;
 
 export interface AppProps {
   boot: BootRecord;
+  // The workspace the boot record opened, where the start opened it already.
+  opened?: OpenedWorkspace;
   invoke?: Invoke;
   track: Track;
 }
 
 export const TABS: TabKey[] = ['calendar', 'tasks', 'notes'];
 
-export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProps) {
-  const { boot, bootRef, opened, workspace, stale, chain, replaceBoot } = useCommitChain(initialBoot, invoke);
+export function App({ boot: initialBoot, opened: openedAtStart, invoke = bridgeInvoke, track }: AppProps) {
+  const { boot, bootRef, opened, workspace, stale, chain, replaceBoot } = useCommitChain(initialBoot, invoke, openedAtStart);
   const smoke = boot.smoke;
   const owner = () => bootRef.current.owner;
-  const { storedLanguage, setStoredLanguage, locale, t } = useLocale(workspace, smoke);
+  const { storedLanguage, setStoredLanguage, locale, t, prepare } = useLocale(workspace, smoke);
   const { toast, showToast } = useToast();
   const tracking = useEditorTracking(track);
   const sounds = useSounds(smoke);
@@ -172,9 +174,12 @@ export function App({ boot: initialBoot, invoke = bridgeInvoke, track }: AppProp
     },
   });
 
-  // The sync run comes after the busy action: the engine starts nothing while busy.
+  // The sync run comes after the busy action: the engine starts nothing while busy. The
+  // choice is made once its language's table is here: until then the page keeps its text,
+  // and a failed fetch fails the choice, which the next one tries again.
   const chooseLanguage = async (choice: string) => {
     await busy.runBusy(async () => {
+      await prepare(choice);
       await chain.commit((draft) => setLanguage(draft, choice === 'system' ? '' : choice));
       setStoredLanguage(choice);
       const storage = localStore();

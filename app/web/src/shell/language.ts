@@ -24,3 +24,10 @@ export function effectiveLanguage(workspace: Workspace, stored: string): string 
 export function resolvedLocale(effective: string, device: readonly string[]): LanguageCode {
   return resolveLocale(effective, device);
 }
+
+// The locale the page opens in, before the main component exists: the start fetches its
+// table first, so the first render that shows text already speaks it.
+export function startLocale(workspace: Workspace, smoke: boolean, storage: () => Pick<Storage, 'getItem'> | undefined,
+  device: readonly string[]): LanguageCode {
+  return resolvedLocale(effectiveLanguage(workspace, readStoredLanguage(smoke, storage)), device);
+}

@@ -7,13 +7,16 @@ import type { Invoke } from '../bridge';
 import { openWorkspace, type Workspace } from '../model';
 import { createCommitChain, type CommitChain } from './commits';
 
-export function useCommitChain(initialBoot: BootRecord, invoke: Invoke) {
+export type OpenedWorkspace = ReturnType<typeof openWorkspace>;
+
+// `openedAtStart` is the boot record's workspace where the caller opened it already.
+export function useCommitChain(initialBoot: BootRecord, invoke: Invoke, openedAtStart?: OpenedWorkspace) {
   const [boot, setBoot] = useState(initialBoot);
   // Handlers that run between renders read the boot record here.
   const bootRef = useRef(boot);
   bootRef.current = boot;
 
-  const opened = useMemo(() => openWorkspace(initialBoot.data), [initialBoot]);
+  const opened = useMemo(() => openedAtStart ?? openWorkspace(initialBoot.data), [initialBoot]);
   const [workspace, setWorkspace] = useState<Workspace>(opened.workspace);
   const [stale, setStale] = useState(false);
   const chainRef = useRef<CommitChain<Workspace> | null>(null);

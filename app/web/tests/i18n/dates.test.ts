@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { dateFormat, greeting, hourIn, weekdayNames } from '../../src/i18n';
+import { loadTables } from './loaded-tables';
 
 describe('weekdayNames', () => {
   const cases: [Parameters<typeof weekdayNames>[0], Parameters<typeof weekdayNames>[1], string[]][] = [
@@ -47,7 +48,8 @@ describe('greeting', () => {
     expect([hourIn(instant, 'UTC'), hourIn(instant, 'America/New_York'), hourIn(instant, 'Australia/Lord_Howe')]).toEqual([10, 6, 21]);
   });
 
-  it('adds an exclamation mark in Korean only', () => {
+  it('adds an exclamation mark in Korean only', async () => {
+    await loadTables(['ko', 'ja']);
     const morning = new Date('2026-03-02T00:00:00Z');
     expect(greeting('ko', morning, 'UTC')).toBe('좋은 아침이에요!');
     expect(greeting('ja', morning, 'UTC').endsWith('!')).toBe(false);

@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { languageNames, messageKeys, messageTables, type LanguageCode } from '../../src/i18n';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { languageNames, messageKeys, messageTables, type LanguageCode, type MessageTable } from '../../src/i18n';
+import { loadTables } from './loaded-tables';
 import { placeholders, tableProblems } from './tableProblems';
 
 const keys = ['Done', 'Restored. {count} new items.', 'Pending · ', 'Update to {version}'];
@@ -35,25 +36,31 @@ describe('the table check', () => {
   });
 });
 
+// Every table, fetched as the page fetches them.
+let tables: Record<LanguageCode, MessageTable>;
+beforeAll(async () => {
+  tables = await loadTables();
+});
+
 describe('the message tables', () => {
   it('has 238 distinct keys', () => {
     expect(new Set(messageKeys).size).toBe(238);
   });
 
   it('has a table for every language and none other', () => {
-    expect(Object.keys(messageTables).sort()).toEqual(languageNames.map((entry) => entry.code).sort());
+    expect([...messageTables.codes].sort()).toEqual(languageNames.map((entry) => entry.code).sort());
   });
 
   it.each(languageNames.map((entry) => entry.code))('%s lists every key in order with its placeholders', (code) => {
-    expect(tableProblems(messageKeys, messageTables[code])).toEqual([]);
+    expect(tableProblems(messageKeys, tables[code])).toEqual([]);
   });
 
   it('maps every English key to itself', () => {
-    for (const key of messageKeys) expect(messageTables.en[key]).toBe(key);
+    for (const key of messageKeys) expect(tables.en[key]).toBe(key);
   });
 
   it('keeps the Korean wording that the smoke run looks for', () => {
-    expect(messageTables.ko['New Note']).toBe('새 메모');
+    expect(tables.ko['New Note']).toBe('새 메모');
   });
 
   it('uses only the placeholder names the page fills', () => {
@@ -84,13 +91,13 @@ describe('the translations', () => {
   const translated = languageNames.map((entry) => entry.code).filter((code) => code !== 'en');
 
   it.each(translated)('%s leaves no English text in place', (code) => {
-    const same = messageKeys.filter((key) => messageTables[code][key] === key);
+    const same = messageKeys.filter((key) => tables[code][key] === key);
     expect(same).toEqual(sameAsEnglish[code] ?? []);
   });
 
   it.each(otherScripts)('%s uses Latin letters only for kept names', (code) => {
     const stray = messageKeys.flatMap((key) =>
-      (messageTables[code][key].replace(/\{[A-Za-z][A-Za-z0-9_]*\}/g, '').match(/[A-Za-z]+/g) ?? [])
+      (tables[code][key].replace(/\{[A-Za-z][A-Za-z0-9_]*\}/g, '').match(/[A-Za-z]+/g) ?? [])
         .filter((word) => !keptTerms.has(word))
         .map((word) => `${word} in ${key}`),
     );
@@ -99,7 +106,7 @@ describe('the translations', () => {
 
   it.each(translated)('%s keeps the names that are never translated', (code) => {
     const lost = messageKeys.filter((key) =>
-      keptNames.some((name) => key.includes(name) && !messageTables[code][key].includes(name)),
+      keptNames.some((name) => key.includes(name) && !tables[code][key].includes(name)),
     );
     expect(lost).toEqual([]);
   });
@@ -108,7 +115,7 @@ describe('the translations', () => {
     // A table pasted from another language would share most of its values with it. The two
     // Spanish tables share most of their wording by nature and differ in regional usage.
     const shared = (a: LanguageCode, b: LanguageCode) =>
-      messageKeys.filter((key) => messageTables[a][key] === messageTables[b][key]).length;
+      messageKeys.filter((key) => tables[a][key] === tables[b][key]).length;
     for (const a of translated)
       for (const b of translated) {
         if (a >= b || (a === 'es' && b === 'es-419')) continue;

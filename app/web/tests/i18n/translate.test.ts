@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { interpolate, translate, translator } from '../../src/i18n';
+import { loadTables } from './loaded-tables';
 
 describe('interpolate', () => {
   const cases: [string, Record<string, unknown> | undefined, string][] = [
@@ -27,6 +28,8 @@ describe('interpolate', () => {
 });
 
 describe('translate', () => {
+  beforeAll(() => loadTables(['ko', 'de']));
+
   it('looks the key up in the language and fills it', () => {
     expect(translate('ko', 'Restored. {count} new items.', { count: 2 })).toBe('복원했습니다. 새 항목 2개.');
   });
@@ -45,5 +48,20 @@ describe('translate', () => {
       'Erledigt',
       'unknown',
     ]);
+  });
+
+  it('finds only tables already fetched, English always there', async () => {
+    vi.resetModules();
+    const fresh = await import('../../src/i18n');
+    expect([fresh.messageTables.loaded('ja'), fresh.translate('ja', 'Done'), fresh.translate('en', 'Done')]).toEqual([
+      null,
+      'Done',
+      'Done',
+    ]);
+    const table = await fresh.messageTables.load('ja');
+    expect([fresh.messageTables.loaded('ja'), fresh.translate('ja', 'Done')]).toEqual([table, table.Done]);
+    expect(table.Done).not.toBe('Done');
+    // Other languages stay unfetched, and names that are no language find nothing.
+    expect(['ko', 'constructor', '__proto__'].map((code) => fresh.messageTables.loaded(code))).toEqual([null, null, null]);
   });
 });

@@ -1,11 +1,12 @@
 import { freeze, produce } from 'immer';
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { translator, type Translator } from '../../src/i18n';
 import { emptyWorkspace, type PlanEntry, type PlanRecord, type Workspace } from '../../src/model';
 import {
   applyExchange, fillBatch, isOversize, isSendable, isSettled, mergeRow, resolveConflict, sameJson, sameRecord, sameValue,
   tombstone, useRichWire, versionLabel,
 } from '../../src/sync';
+import { loadTables } from '../i18n/loaded-tables';
 import { A, ASSET, B, C, allDay, clean, item, note, pending, received, richDoc, task, workspaceOf } from './fixtures';
 
 const enabled = (plans: Record<string, PlanEntry>, extra: Partial<Workspace> = {}): Workspace => ({
@@ -387,6 +388,7 @@ describe('small operations', () => {
 });
 
 describe('versionLabel', () => {
+  beforeAll(() => loadTables(['de']));
   const english = translator('en');
   const german = translator('de');
   it.each<[string, Parameters<typeof versionLabel>[0], Translator, string]>([

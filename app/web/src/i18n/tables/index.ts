@@ -1,49 +1,51 @@
-// The message table of every supported language, keyed by language code. The tables are
-// compiled into the page's main module; nothing is fetched at run time.
+// The message table of every supported language. English is in the first script (its keys
+// are its texts); every other table is a chunk of its own, fetched when its language is
+// first wanted, so a page never carries the twenty it does not show. `loaded` gives a table
+// once it is here; `load` fetches it once, and after a failed fetch the next call tries again.
+import { lazyModule, type LazyModule } from '../../lazy-module';
 import type { MessageTable } from '../keys';
 import type { LanguageCode } from '../languages';
-import { ar } from './ar';
-import { de } from './de';
 import { en } from './en';
-import { es } from './es';
-import { es419 } from './es-419';
-import { fr } from './fr';
-import { hi } from './hi';
-import { id } from './id';
-import { it } from './it';
-import { ja } from './ja';
-import { ko } from './ko';
-import { nl } from './nl';
-import { pl } from './pl';
-import { ptBR } from './pt-BR';
-import { ru } from './ru';
-import { th } from './th';
-import { tr } from './tr';
-import { uk } from './uk';
-import { vi } from './vi';
-import { zhHans } from './zh-Hans';
-import { zhHant } from './zh-Hant';
 
-export const messageTables: Readonly<Record<LanguageCode, MessageTable>> = {
-  en,
-  ko,
-  ja,
-  'zh-Hans': zhHans,
-  'zh-Hant': zhHant,
-  ar,
-  de,
-  es,
-  'es-419': es419,
-  fr,
-  hi,
-  id,
-  it,
-  nl,
-  pl,
-  'pt-BR': ptBR,
-  ru,
-  th,
-  tr,
-  uk,
-  vi,
+type Fetched = Exclude<LanguageCode, 'en'>;
+
+// One literal import per language, so that the build makes each its own chunk.
+const fetches: Readonly<Record<Fetched, () => Promise<MessageTable>>> = {
+  ko: async () => (await import('./ko')).ko,
+  ja: async () => (await import('./ja')).ja,
+  'zh-Hans': async () => (await import('./zh-Hans')).zhHans,
+  'zh-Hant': async () => (await import('./zh-Hant')).zhHant,
+  ar: async () => (await import('./ar')).ar,
+  de: async () => (await import('./de')).de,
+  es: async () => (await import('./es')).es,
+  'es-419': async () => (await import('./es-419')).es419,
+  fr: async () => (await import('./fr')).fr,
+  hi: async () => (await import('./hi')).hi,
+  id: async () => (await import('./id')).id,
+  it: async () => (await import('./it')).it,
+  nl: async () => (await import('./nl')).nl,
+  pl: async () => (await import('./pl')).pl,
+  'pt-BR': async () => (await import('./pt-BR')).ptBR,
+  ru: async () => (await import('./ru')).ru,
+  th: async () => (await import('./th')).th,
+  tr: async () => (await import('./tr')).tr,
+  uk: async () => (await import('./uk')).uk,
+  vi: async () => (await import('./vi')).vi,
+};
+
+const modules = new Map<string, LazyModule<MessageTable>>(
+  Object.entries(fetches).map(([code, fetch]) => [code, lazyModule(fetch)]),
+);
+
+export interface MessageTables {
+  // Every code that has a table, English first.
+  codes: readonly LanguageCode[];
+  loaded: (code: string) => MessageTable | null;
+  load: (code: LanguageCode) => Promise<MessageTable>;
+}
+
+export const messageTables: MessageTables = {
+  codes: ['en', ...(Object.keys(fetches) as Fetched[])],
+  loaded: (code) => (code === 'en' ? en : (modules.get(code)?.loaded() ?? null)),
+  load: (code) => (code === 'en' ? Promise.resolve(en) : modules.get(code)!.load()),
 };

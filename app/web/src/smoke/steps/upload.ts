@@ -1,7 +1,7 @@
 // Step 9, an attachment upload on a third instance in Japanese: the progress bar follows the
 // channel's messages, turns indeterminate while storage is confirmed, and the note goes to the
 // service only after the upload answered and the file left the device's copy.
-import { translate } from '../../i18n';
+import { messageTables, translate } from '../../i18n';
 import { newId } from '../../model';
 import { settled } from '../../shell/settled';
 import { check, checkUsage, fail, text, wait } from '../checks';
@@ -18,6 +18,8 @@ const isJapanese = (shown: string, key: string, params?: Record<string, string |
 const progressMessage = (channel: string | null, percent: number) => window.__mirabontChannel?.(channel ?? '', JSON.stringify(percent));
 
 export const upload: Step = async () => {
+  // The instance opens in Japanese; the driver's own comparisons need that table too.
+  await messageTables.load('ja');
   const assetId = newId();
   const boot = uploadBoot(assetId, Date.now());
   const service = uploadService(boot, assetId);
