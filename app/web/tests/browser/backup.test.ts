@@ -1,9 +1,9 @@
-import type { Page } from 'playwright-core';
+import type { FileChooser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildNotePackage } from '../../src/backup/note-package';
 import { SETTINGS_ID } from '../../src/model';
 import { SyncService } from '../sync/service';
-import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler } from './harness';
+import { frameGate, holdFrames, memoryStore, openPage, releaseFrames, startHarness, stopHarness, type NativeHandler } from './harness';
 
 beforeAll(startHarness);
 afterAll(stopHarness);
@@ -90,7 +90,9 @@ describe('backup section', () => {
 
   // The browser draws a bare file input with its own texts, in its own language ("Choose
   // File", "no file selected"); the page's translated label stands in for it, and the input
-  // itself stays in the keyboard's reach.
+  // itself stays in the keyboard's reach, also when the panel's late first focus comes only
+  // after the keyboard has moved on (the frames are held from the opening click until the
+  // Tab).
   const backupFile = async () => ({
     name: 'backup.json',
     mimeType: 'application/json',
@@ -115,11 +117,17 @@ describe('backup section', () => {
     const store = memoryStore();
     store.state.data = workspace({ [SETTINGS_ID]: { kind: 'settings', uiLanguage: language } });
     store.state.version = 1;
-    const run = await openPage(store.handler);
+    const run = await openPage(store.handler, undefined, { prepare: frameGate });
     const page = run.page;
+    // The driver starts catching choosers when the first listener comes, without waiting for
+    // the browser to take that on; a chooser the page opens before then is never reported. So
+    // the listener comes before the page is driven, not together with the key that opens it.
+    const chosen = new Promise<FileChooser>((resolve) => page.on('filechooser', resolve));
     await page.waitForFunction((lang) => document.documentElement.lang === lang, language);
+    await holdFrames(page);
     await open(page);
     await page.keyboard.press('Tab');
+    await releaseFrames(page);
     const picker = await page.evaluate(() => {
       const input = document.activeElement as HTMLInputElement;
       const button = input.closest('label')!;
@@ -128,8 +136,8 @@ describe('backup section', () => {
     expect(picker).toMatchObject({ type: 'file', text: label });
     expect(picker.inputWidth).toBeLessThanOrEqual(1);
     expect(picker.buttonWidth).toBeGreaterThan(60);
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
-    await chooser.setFiles(await file());
+    await page.keyboard.press('Space');
+    await (await chosen).setFiles(await file());
     await page.waitForSelector(done);
     await run.close();
   });

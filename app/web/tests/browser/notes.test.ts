@@ -265,7 +265,8 @@ describe('notes', () => {
     await newNote(page);
     await page.fill('.note-dialog textarea', 'one\ntwo');
     await page.click('.note-dialog button.rich-switch');
-    await page.waitForSelector('.rich-note-editor .note-body');
+    // The editor takes the focus a frame after it is drawn; keys pressed before then are lost.
+    await page.waitForSelector('.rich-note-editor .note-body:focus');
     await page.keyboard.press('End');
     await page.keyboard.type('!');
     await page.click('.note-dialog button.save');
@@ -273,6 +274,7 @@ describe('notes', () => {
     await expect.poll(() => notesOf(store).length).toBe(1);
     const note = notesOf(store)[0]![1].value;
     expect(note.document).toBeUndefined();
+    expect(note.body).toContain('!');
     expect(note.body.split('\n')).toHaveLength(2);
     await run.close();
   });
