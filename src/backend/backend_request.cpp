@@ -1,6 +1,5 @@
 #include "backend/backend_request.h"
 
-#include <future>
 #include <mutex>
 
 #include "auth/sign_in.h"
@@ -26,7 +25,8 @@ std::optional<std::string> uuid_member(const Json& body, const char* key) {
   return canonical_uuid(it->get_ref<const std::string&>());
 }
 
-// Holds the sign-in slot for one attempt and runs `sign_in` as a blocking task, waiting here.
+// Holds the sign-in slot for one attempt and runs `sign_in` on this task's own thread, which
+// waits on nothing else meanwhile.
 RequestOutcome browser_sign_in(const CommandContext& context, const std::string& provider) {
   AppState& state = context.records.state;
   BrowserLogin& slot = context.records.login;
@@ -37,20 +37,11 @@ RequestOutcome browser_sign_in(const CommandContext& context, const std::string&
     slot.flag = flag;
   }
   auth::SignInOptions options{state.settings.backend_base_url, state.timings.sign_in, {}, {}};
-  auto promise = std::make_shared<std::promise<auth::SignInOutcome>>();
-  auto future = promise->get_future();
-  context.tasks.spawn_blocking([promise, provider, flag, options] {
-    try {
-      promise->set_value(auth::sign_in(provider, flag, options));
-    } catch (...) {
-      promise->set_exception(std::current_exception());
-    }
-  });
   std::optional<auth::SignInOutcome> outcome;
   try {
-    outcome = future.get();
+    outcome = auth::sign_in(provider, flag, options);
   } catch (...) {
-    // the task ended without a result (or was dropped: a broken promise)
+    // the sign-in ended without a result
   }
   {
     std::lock_guard guard(slot.lock);
@@ -94,7 +85,7 @@ RequestOutcome run_request(const CommandContext& context, RequestInput input) {
   if (action->kind == ActionKind::logout) {
     store_session(state, std::nullopt);
     if (session) {
-      context.tasks.spawn([client = state.client, base = state.settings.backend_base_url, token = session->token] {
+      context.tasks.spawn_blocking([client = state.client, base = state.settings.backend_base_url, token = session->token] {
         logout_backend(client, base, token);
       });
     }

@@ -6,8 +6,8 @@
 // commands/account_commands.cpp). It checks the page's account against the session, maps the
 // action to its request (see backend_actions.h), sends it with the session's bearer token and
 // answers the backend's JSON or an error code. The sign-in actions also replace the session,
-// "logout" clears it. The browser sign-in runs as a blocking task of its own while this task
-// waits for it.
+// "logout" clears it. It runs on a task of its own (commands/account_commands.cpp), which
+// also runs the browser sign-in.
 #include <optional>
 #include <string>
 

@@ -1,5 +1,6 @@
 // The account commands: `request` (every backend action, see backend/backend_request.h),
-// `cancel_login` and `report_usage`.
+// `cancel_login` and `report_usage`. The two that reach the network decode their arguments
+// here and then wait for the network on a task of their own.
 #include <mutex>
 
 #include "backend/backend_request.h"
@@ -19,9 +20,12 @@ void command_request(const CommandContext& context, platform::BridgeCall& call) 
   if (!body) return;
   auto progress = args.optional_text("progress");
   if (!progress) return;
-  auto outcome = run_request(context, {std::move(*action), std::move(*owner), std::move(*body), std::move(*progress)});
-  if (outcome.value) call.answer->resolve(*outcome.value);
-  else call.answer->reject(outcome.error);
+  RequestInput input{std::move(*action), std::move(*owner), std::move(*body), std::move(*progress)};
+  context.tasks.spawn_blocking([context, input = std::move(input), answer = call.answer]() mutable {
+    auto outcome = run_request(context, std::move(input));
+    if (outcome.value) answer->resolve(*outcome.value);
+    else answer->reject(outcome.error);
+  });
 }
 
 // Sets the cancel flag of the browser sign-in in progress, if there is one. The sign-in sees
@@ -42,9 +46,12 @@ void command_report_usage(const CommandContext& context, platform::BridgeCall& c
   auto read = read_usage_batch(*value);
   if (auto* refusal = std::get_if<std::string>(&read))
     return call.answer->reject(platform::invalid_argument_rejection(call.name, "batch") + ": " + *refusal);
-  auto outcome = send_usage_batch(context.records.state, std::get<UsageBatch>(read));
-  if (!outcome.error.empty()) return call.answer->reject(outcome.error);
-  call.answer->resolve(outcome.done);
+  context.tasks.spawn_blocking([&state = context.records.state, batch = std::move(std::get<UsageBatch>(read)),
+                                answer = call.answer] {
+    auto outcome = send_usage_batch(state, batch);
+    if (!outcome.error.empty()) return answer->reject(outcome.error);
+    answer->resolve(outcome.done);
+  });
 }
 
 }  // namespace mirabont

@@ -1,6 +1,8 @@
 // `capture` and `stop_capture`: one microphone recording at a time, held in the capture slot
-// by its stop flag. The recording runs as a blocking task so that no worker waits on it; that
-// task empties the slot and answers when the recording has ended, whatever the outcome.
+// by its stop flag. `capture` fills the slot within the dispatcher's call, so a `stop_capture`
+// sent after it always finds the flag, even before the recording has started; the recording
+// then ends at its first check. It runs as a task of its own, which empties the slot and
+// answers when the recording has ended, whatever the outcome.
 #include <mutex>
 #include <variant>
 
@@ -20,7 +22,7 @@ void command_capture(const CommandContext& context, platform::BridgeCall& call) 
   auto record = [&mic, stop, answer = call.answer] {
     std::variant<audio::Recording, std::string> outcome = std::string("recording_failed");
     try {
-      outcome = audio::record_microphone(*mic.input, stop);
+      outcome = audio::record_microphone(*mic.input, stop, mic.timing);
     } catch (...) {
       outcome = std::string("recording_failed");  // the recording ended abnormally
     }

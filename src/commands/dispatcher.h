@@ -2,9 +2,11 @@
 // src/commands: the command surface: this dispatcher's table, argument decoding (args.h)
 // and the command bodies, one file per family (commands.h says which).
 //
-// The bridge's command handler: picks a command by its exact name and hands it the call.
-// Main-thread commands run within the call; task commands start on the worker pool and
-// decode their own arguments there.
+// The bridge's command handler: picks a command by its exact name and hands it the call,
+// within the call, on the main thread. Every command decodes its arguments there, so a bad
+// one is refused at once and the message text may go when the handler returns. A task
+// command then starts its work on the task runtime (platform/task_runtime.h) and answers
+// from there; the others answer within the call.
 #include <span>
 #include <string_view>
 
@@ -23,11 +25,8 @@ struct CommandContext {
 
 using CommandBody = void (*)(const CommandContext&, platform::BridgeCall&);
 
-enum class Runs { main, task, blocking_task };
-
 struct Command {
   std::string_view name;
-  Runs runs;
   CommandBody body;
 };
 

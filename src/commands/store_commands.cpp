@@ -13,13 +13,15 @@ namespace mirabont {
 
 void command_load(const CommandContext& context, platform::BridgeCall& call) {
   AppState& state = context.records.state;
-  std::string owner = current_owner(state);
+  // One copy of the session gives both the owner and the e-mail: a sign-in or sign-out that
+  // ends while the row is read cannot pair one account's owner with another's e-mail.
+  auto session = current_session(state);
+  std::string owner = session ? session->owner : std::string("local");
   std::lock_guard guard(state.db_lock);
   // The boot record's members in byte order, as the writer would put them.
   std::string record = "{\"data\":";
   auto read = store::read_calendar(state.db, owner, record);
   if (auto* code = std::get_if<std::string>(&read)) return call.answer->reject(*code);
-  auto session = current_session(state);
   record.append(",\"email\":")
       .append(session && session->email ? write_json(*session->email) : "null")
       .append(",\"owner\":")

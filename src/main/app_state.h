@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/record_microphone.h"
 #include "backend/bridge_timings.h"
 #include "backend/session.h"
 #include "main/settings.h"
@@ -38,9 +39,11 @@ struct CancelSlot {
   std::mutex lock;
   std::shared_ptr<std::atomic<bool>> flag;
 };
-// The capture slot also holds the microphone layer that recordings use.
+// The capture slot also holds the microphone layer that recordings use, and their clock and
+// limit (tests replace them).
 struct MicCapture : CancelSlot {
   std::shared_ptr<platform::AudioInput> input;
+  audio::RecordTiming timing;
 };
 struct BrowserLogin : CancelSlot {};
 

@@ -64,22 +64,6 @@ bool read_bridge_message(std::string_view text, BridgeCall& call, Json* id) {
   return true;
 }
 
-void keep_args(BridgeCall& call) {
-  if (!call.message) return;
-  const JsonTape& tape = *call.message;
-  // Members already read are the last of their name; of the others, later members of one
-  // name replace earlier ones, as the reader keeps the last.
-  Json read = std::move(call.args);
-  call.args = Json::object();
-  for (std::size_t name = call.message_args + 1; name < tape[call.message_args].next; name = tape[name + 1].next) {
-    std::string key = tape.string(name);
-    if (!read.contains(key)) call.args[key] = read_json(tape.bytes(name + 1)).value;
-  }
-  for (auto it = read.begin(); it != read.end(); ++it) call.args[it.key()] = std::move(*it);
-  call.message.reset();
-  call.message_args = kNoToken;
-}
-
 bool is_channel_id(const std::string& id) {
   if (id.size() != 36) return false;
   for (std::size_t i = 0; i < id.size(); ++i) {

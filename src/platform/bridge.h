@@ -73,7 +73,7 @@ struct BridgeCall {
   // The argument object's members are read into `args` only when a command asks for one
   // (commands/args.h), so a large member that a command keeps as text (`save`'s workspace)
   // never becomes a tree. The tape points into the transport's text, which lives only while
-  // the transport's handler runs; keep_args makes a call that outlives it independent of it.
+  // the transport's handler runs: commands read their arguments within it (commands/dispatcher.h).
   std::shared_ptr<const JsonTape> message;
   std::size_t message_args = kNoToken;  // the argument object's token in `message`
   std::shared_ptr<Answer> answer;
@@ -85,10 +85,6 @@ struct BridgeCall {
 // `id`, when given, receives the message's `id` member, moved out before any rejection (the
 // bridge console's lines carry one), or null.
 bool read_bridge_message(std::string_view text, BridgeCall& call, Json* id = nullptr);
-
-// Reads every argument still in the message into `args` and lets go of the message: for a
-// call that runs after the transport's handler has returned (a task command).
-void keep_args(BridgeCall& call);
 
 // Whether a text has the form of the page's channel identifiers (a lowercase hyphenated
 // UUID, as the page makes them). Messages go out through AppHandle::send_channel.

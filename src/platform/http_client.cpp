@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
+#include <unordered_set>
 
 #include "platform/loaded_library.h"
 
@@ -14,18 +17,15 @@ extern "C" const char mirabont_ca_bundle_end[];
 
 namespace mirabont::platform {
 
-struct HttpClient::Share {
-  CURLSH* handle = nullptr;
-  std::mutex locks[CURL_LOCK_DATA_LAST];
-};
-
 namespace {
 
 // libcurl's entry points, from the library opened on first use (platform/loaded_library.h).
 #define MIRABONT_CURL(X) \
   X(curl_, global_init) X(curl_, easy_strerror) X(curl_, easy_init) X(curl_, easy_cleanup) X(curl_, easy_setopt) \
-  X(curl_, easy_perform) X(curl_, easy_getinfo) X(curl_, share_init) X(curl_, share_cleanup) X(curl_, share_setopt) \
-  X(curl_, slist_append) X(curl_, slist_free_all)
+  X(curl_, easy_getinfo) X(curl_, share_init) X(curl_, share_cleanup) X(curl_, share_setopt) X(curl_, slist_append) \
+  X(curl_, slist_free_all) X(curl_, multi_init) X(curl_, multi_cleanup) X(curl_, multi_add_handle) \
+  X(curl_, multi_remove_handle) X(curl_, multi_perform) X(curl_, multi_poll) X(curl_, multi_wakeup) \
+  X(curl_, multi_info_read)
 
 struct Curl {
   MIRABONT_CURL(MIRABONT_ENTRY_SLOT)
@@ -45,11 +45,86 @@ const Curl& libcurl() {
 
 std::once_flag g_curl_init;
 
+// One request handed to the client's thread, and how it ended.
+// The client's thread adds it, removes it and frees its handle; the caller reads the rest once
+// `done` is set.
+struct Exchange {
+  CURL* easy = nullptr;
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  bool done = false;  // guarded by Exchanges::lock
+  std::condition_variable finished;
+};
+
+}  // namespace
+
+struct HttpClient::Exchanges {
+  CURLM* multi = nullptr;
+  CURLSH* share = nullptr;  // TLS sessions, for new connections to a host already met
+  std::mutex share_locks[CURL_LOCK_DATA_LAST];
+  std::mutex lock;  // guards `incoming`, `stopping` and every exchange's `done`
+  std::vector<Exchange*> incoming;
+  bool stopping = false;
+  std::thread thread;
+
+  // Ends an exchange on the client's thread: the handle leaves the multi handle and is freed
+  // here, so no other thread touches it once it was handed over.
+  void finish(Exchange* exchange, CURLcode code, bool added) {
+    const Curl& curl = libcurl();
+    curl.easy_getinfo(exchange->easy, CURLINFO_RESPONSE_CODE, &exchange->status);
+    if (added) curl.multi_remove_handle(multi, exchange->easy);
+    curl.easy_cleanup(exchange->easy);
+    exchange->easy = nullptr;
+    std::lock_guard guard(lock);
+    exchange->code = code;
+    exchange->done = true;
+    exchange->finished.notify_one();  // under the lock: the waiter frees the exchange once woken
+  }
+
+  // The client's thread: adds what was handed over, drives every transfer and hands each
+  // result back as it ends. Wakes for new requests and for libcurl's own timers.
+  void run() {
+    const Curl& curl = libcurl();
+    std::unordered_set<Exchange*> running;
+    std::vector<Exchange*> taken;
+    for (;;) {
+      {
+        std::lock_guard guard(lock);
+        taken.swap(incoming);
+        if (stopping) break;
+      }
+      for (Exchange* exchange : taken) {
+        if (curl.multi_add_handle(multi, exchange->easy) == CURLM_OK) running.insert(exchange);
+        else finish(exchange, CURLE_FAILED_INIT, false);
+      }
+      taken.clear();
+      int active = 0;
+      curl.multi_perform(multi, &active);
+      int left = 0;
+      while (CURLMsg* message = curl.multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURLcode code = message->data.result;
+        char* owner = nullptr;
+        curl.easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+        auto* exchange = reinterpret_cast<Exchange*>(owner);
+        running.erase(exchange);
+        finish(exchange, code, true);  // `message` is gone from here on
+      }
+      curl.multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // The client is going: what is left ends without an answer.
+    for (Exchange* exchange : taken) finish(exchange, CURLE_ABORTED_BY_CALLBACK, false);
+    for (Exchange* exchange : running) finish(exchange, CURLE_ABORTED_BY_CALLBACK, true);
+  }
+};
+
+namespace {
+
 void share_lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-  static_cast<HttpClient::Share*>(user)->locks[data].lock();
+  static_cast<HttpClient::Exchanges*>(user)->share_locks[data].lock();
 }
 void share_unlock(CURL*, curl_lock_data data, void* user) {
-  static_cast<HttpClient::Share*>(user)->locks[data].unlock();
+  static_cast<HttpClient::Exchanges*>(user)->share_locks[data].unlock();
 }
 
 struct Transfer {
@@ -115,10 +190,19 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)), share_(new Share) {}
+HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)), exchanges_(new Exchanges) {}
 
 HttpClient::~HttpClient() {
-  if (share_->handle) libcurl().share_cleanup(share_->handle);
+  if (exchanges_->thread.joinable()) {
+    {
+      std::lock_guard guard(exchanges_->lock);
+      exchanges_->stopping = true;
+    }
+    libcurl().multi_wakeup(exchanges_->multi);
+    exchanges_->thread.join();
+  }
+  if (exchanges_->multi) libcurl().multi_cleanup(exchanges_->multi);
+  if (exchanges_->share) libcurl().share_cleanup(exchanges_->share);
 }
 
 std::shared_ptr<HttpClient> HttpClient::create(const HttpSettings& settings, std::string& error) {
@@ -137,18 +221,23 @@ std::shared_ptr<HttpClient> HttpClient::create(const HttpSettings& settings, std
 #if MIRABONT_TEST_BUILD
   if (!settings.extra_root_pem.empty()) client->roots_ += "\n" + settings.extra_root_pem + "\n";
 #endif
-  CURLSH* share = libcurl().share_init();
-  if (!share) {
+  Exchanges& exchanges = *client->exchanges_;
+  exchanges.share = libcurl().share_init();
+  exchanges.multi = libcurl().multi_init();
+  if (!exchanges.share || !exchanges.multi) {
     error = "cannot create the connection pool";
     return nullptr;
   }
-  client->share_->handle = share;
-  libcurl().share_setopt(share, CURLSHOPT_LOCKFUNC, share_lock);
-  libcurl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, share_unlock);
-  libcurl().share_setopt(share, CURLSHOPT_USERDATA, client->share_.get());
-  libcurl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-  libcurl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  libcurl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  libcurl().share_setopt(exchanges.share, CURLSHOPT_LOCKFUNC, share_lock);
+  libcurl().share_setopt(exchanges.share, CURLSHOPT_UNLOCKFUNC, share_unlock);
+  libcurl().share_setopt(exchanges.share, CURLSHOPT_USERDATA, &exchanges);
+  libcurl().share_setopt(exchanges.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  try {
+    exchanges.thread = std::thread([&exchanges] { exchanges.run(); });
+  } catch (const std::system_error& e) {
+    error = std::string("cannot start the HTTP thread: ") + e.what();
+    return nullptr;
+  }
   return client;
 }
 
@@ -157,6 +246,10 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
   if (request.url.rfind("https://", 0) != 0) {
     result.failure = HttpFailure::refused_url;
     result.detail = "only https URLs are fetched";
+    return result;
+  }
+  if (std::this_thread::get_id() == exchanges_->thread.get_id()) {
+    result.detail = "a request cannot wait on the client's own thread";
     return result;
   }
   CURL* curl = libcurl().easy_init();
@@ -178,7 +271,7 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
   libcurl().easy_setopt(curl, CURLOPT_CAPATH, nullptr);  // the blob replaces the file, not the folder
   libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  libcurl().easy_setopt(curl, CURLOPT_SHARE, share_->handle);
+  libcurl().easy_setopt(curl, CURLOPT_SHARE, exchanges_->share);
   libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   libcurl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
@@ -201,9 +294,28 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     libcurl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
 
-  CURLcode code = libcurl().easy_perform(curl);
+  Exchange exchange;
+  exchange.easy = curl;
+  libcurl().easy_setopt(curl, CURLOPT_PRIVATE, &exchange);
+  bool handed_over = false;
+  {
+    std::lock_guard guard(exchanges_->lock);
+    if (!exchanges_->stopping) {
+      exchanges_->incoming.push_back(&exchange);
+      handed_over = true;
+    }
+  }
+  if (handed_over) {
+    libcurl().multi_wakeup(exchanges_->multi);
+    std::unique_lock guard(exchanges_->lock);
+    exchange.finished.wait(guard, [&] { return exchange.done; });
+  } else {
+    libcurl().easy_cleanup(curl);
+    exchange.code = CURLE_ABORTED_BY_CALLBACK;
+  }
+  CURLcode code = exchange.code;
   if (code == CURLE_OK) {
-    libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+    transfer.response.status = exchange.status;
     result.response = std::move(transfer.response);
   } else if (transfer.too_large) {
     result.failure = HttpFailure::too_large;
@@ -216,7 +328,6 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
   }
   if (!result.response && transfer.head_done) result.head_status = transfer.response.status;
   libcurl().slist_free_all(headers);
-  libcurl().easy_cleanup(curl);
   return result;
 }
 

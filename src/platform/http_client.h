@@ -2,7 +2,13 @@
 // The one HTTPS client of the process, over libcurl. It trusts only the root list compiled
 // into the program (plus, in test builds, one extra root given as a setting), speaks HTTPS
 // only, follows no redirect and gives every request a total deadline that the request may
-// replace. Copies of the handle share one connection pool.
+// replace.
+//
+// Every exchange runs on the client's own thread, through one libcurl multi handle, so the
+// connection cache (kept connections are reused) is only ever touched by that thread: libcurl
+// 7.88 cannot share one between threads, and doing so aborted the process under concurrent
+// calls. `perform` hands the request over and waits for its end; any number of threads may
+// call it at once. A request's callbacks (`read_body`, `on_head`) run on the client's thread.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -59,14 +65,16 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
+  // Blocks the calling thread until the exchange ends: a caller that may wait long runs on
+  // the task runtime's blocking pool. Refused on the client's own thread (from a callback).
   HttpResult perform(const HttpRequest& request) const;
   const HttpSettings& settings() const { return settings_; }
-  struct Share;  // the connection pool shared by every request
+  struct Exchanges;  // the multi handle, its thread and the requests handed to it
 
  private:
   explicit HttpClient(HttpSettings settings);
   HttpSettings settings_;
-  std::unique_ptr<Share> share_;
+  std::unique_ptr<Exchanges> exchanges_;
   std::string roots_;
 };
 

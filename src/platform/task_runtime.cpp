@@ -3,19 +3,22 @@
 #include <glib.h>
 
 #include <stdexcept>
-#include <thread>
+#include <string>
 
 namespace mirabont::platform {
 
 struct TaskRuntime::Pools {
-  GThreadPool* workers = nullptr;
   GThreadPool* blocking = nullptr;
 };
 
 namespace {
 void run_task(gpointer data, gpointer) {
   auto* task = static_cast<std::function<void()>*>(data);
-  (*task)();
+  try {
+    (*task)();
+  } catch (...) {
+    // The task's captures still go below; a call it left unanswered settles as it goes.
+  }
   delete task;
 }
 
@@ -33,28 +36,20 @@ GThreadPool* make_pool(int max_threads) {
 void push(GThreadPool* pool, std::function<void()> task) {
   auto* boxed = new std::function<void()>(std::move(task));
   GError* error = nullptr;
-  if (!g_thread_pool_push(pool, boxed, &error)) {
-    g_clear_error(&error);
-    // No thread could take it: run it here rather than lose the call's answer.
-    run_task(boxed, nullptr);
-  }
+  // When no thread can be started the task is queued all the same and runs once a thread of
+  // the pool is free; running it here as well would run it twice.
+  if (!g_thread_pool_push(pool, boxed, &error)) g_clear_error(&error);
 }
 }  // namespace
 
-TaskRuntime::TaskRuntime() : pools_(new Pools) {
-  int workers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-  pools_->workers = make_pool(workers);
-  pools_->blocking = make_pool(-1);
-}
+TaskRuntime::TaskRuntime() : pools_(new Pools) { pools_->blocking = make_pool(-1); }
 
 TaskRuntime::~TaskRuntime() {
   // Queued tasks still run; their answers are owed to the page.
-  g_thread_pool_free(pools_->workers, FALSE, TRUE);
   g_thread_pool_free(pools_->blocking, FALSE, TRUE);
   delete pools_;
 }
 
-void TaskRuntime::spawn(std::function<void()> task) { push(pools_->workers, std::move(task)); }
 void TaskRuntime::spawn_blocking(std::function<void()> task) { push(pools_->blocking, std::move(task)); }
 
 }  // namespace mirabont::platform

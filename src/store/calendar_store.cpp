@@ -49,6 +49,9 @@ std::variant<std::int64_t, std::string> read_calendar(sqlite3* db, const std::st
   int length = sqlite3_column_bytes(select.get(), 1);
   if (!bytes && length != 0) return std::string("read_failed");
   std::string_view stored(bytes ? bytes : "", static_cast<std::size_t>(length));
+  // The JSON library's reader ends a text at a zero byte and would take the part before it
+  // for the whole; no JSON text holds one.
+  if (stored.find('\0') != std::string_view::npos) return std::string("invalid_storage");
   auto check = check_json_text(stored);
   if (check.fault != JsonFault::none) return std::string("invalid_storage");
   if (check.written_form) {

@@ -118,22 +118,6 @@ TEST_P(ArgDecoding, DecodesOrRefuses) {
   }
 }
 
-// A task command runs after the shell's handler, and the message text with it, are gone:
-// keep_args reads every argument out of the message first, the last of a repeated name as
-// the reader keeps it, and leaves one already read as it is.
-TEST(Dispatcher, KeepArgsReadsEveryArgumentOutOfTheMessage) {
-  std::string text = R"({"cmd":"request","args":{"action":"sync","body":{"b":[1,{"c":"\u00e9"}]},"owner":"x",)"
-                     R"("action":"exchange","progress":null}})";
-  platform::BridgeCall call;
-  call.answer = std::make_shared<platform::Answer>([](bool, const Json&) {});
-  ASSERT_TRUE(platform::read_bridge_message(text, call));
-  EXPECT_EQ(Args(call).text("action"), "exchange");
-  platform::keep_args(call);
-  std::fill(text.begin(), text.end(), ' ');
-  EXPECT_FALSE(call.message);
-  EXPECT_EQ(call.args, Json::parse(R"({"action":"exchange","body":{"b":[1,{"c":"é"}]},"owner":"x","progress":null})"));
-}
-
 Json parsed(const char* text) { return Json::parse(text); }
 
 INSTANTIATE_TEST_SUITE_P(
