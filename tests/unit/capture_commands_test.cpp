@@ -99,6 +99,21 @@ TEST_F(CaptureCommands, StopWithoutRecordingChangesNothing) {
   EXPECT_EQ(recorded.value.get<std::string>().size(), 8000u);
 }
 
+// A stop that comes right after its capture, before the recording has started, ends it at
+// its first check; with the limit far beyond the test's wait, a lost stop would hang.
+TEST_F(CaptureCommands, StopSentBeforeTheRecordingStartedEndsIt) {
+  h.records().mic.timing.limit = std::chrono::minutes(10);
+  for (int round = 0; round < 20; ++round) {
+    auto recording = call("capture");
+    auto stop = call("stop_capture");
+    EXPECT_EQ(wait(stop).value, nullptr);
+    auto recorded = wait(recording);
+    ASSERT_FALSE(recorded.ok);
+    EXPECT_EQ(recorded.value, "too_short");
+    EXPECT_TRUE(slot_empty());
+  }
+}
+
 TEST_F(CaptureCommands, FailuresAnswerTheirCodeAndEmptyTheSlot) {
   struct Case {
     std::function<void(TestAudioInput&)> arrange;

@@ -118,6 +118,25 @@ TEST_P(ArgDecoding, DecodesOrRefuses) {
   }
 }
 
+// Task commands read their arguments within the dispatcher's call, from the message text that
+// lives only that long: a refusal is the reply before the call returns, and so is nothing
+// else (the work answers later, on its own thread).
+TEST(Dispatcher, TaskCommandsRefuseTheirArgumentsWithinTheCall) {
+  TempDir dir;
+  Harness h(on(dir));
+  const std::pair<const char*, const char*> cases[] = {
+      {"request", R"({"action":5,"owner":"local","body":{}})"},
+      {"request", R"({"action":"sync","owner":"local","body":{},"progress":5})"},
+      {"report_usage", R"({"batch":{"session":"x"}})"},
+      {"install_update", R"({"versionCode":-1})"},
+  };
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(args);
+    std::string reply = h.message(std::string(R"({"cmd":")") + name + R"(","args":)" + args + "}");
+    EXPECT_TRUE(reply.starts_with(R"({"err":"invalid args `)")) << reply;
+  }
+}
+
 Json parsed(const char* text) { return Json::parse(text); }
 
 INSTANTIATE_TEST_SUITE_P(

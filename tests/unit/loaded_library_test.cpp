@@ -4,6 +4,8 @@
 #include <link.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -43,14 +45,26 @@ TEST(LoadedLibrary, TakesEntryPointsAndLeavesNoAddressForWhatIsMissing) {
   EXPECT_EQ(sine, nullptr);
 }
 
+// In a fresh run of this binary (GoogleTest's "threadsafe" death-test style executes it
+// again for just this test), as other tests in this process may have made clients already.
 TEST(LoadedLibrary, TheHttpsLibraryComesWithTheFirstClientAndTheAudioOneNotAtAll) {
-  EXPECT_FALSE(mapped("libcurl.so"));
-  EXPECT_FALSE(mapped("libpulse.so"));
-  std::string error;
-  auto client = platform::HttpClient::create({}, error);
-  ASSERT_TRUE(client) << error;
-  EXPECT_TRUE(mapped("libcurl.so"));
-  EXPECT_FALSE(mapped("libpulse.so"));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto fail = [](const char* why) {
+          std::fprintf(stderr, "%s\n", why);
+          std::_Exit(1);
+        };
+        if (mapped("libcurl.so")) fail("libcurl was there at start");
+        if (mapped("libpulse.so")) fail("libpulse was there at start");
+        std::string error;
+        auto client = platform::HttpClient::create({}, error);
+        if (!client) fail(error.c_str());
+        if (!mapped("libcurl.so")) fail("libcurl did not come with the client");
+        if (mapped("libpulse.so")) fail("libpulse came with the client");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

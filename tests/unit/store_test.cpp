@@ -34,6 +34,25 @@ class StoreTest : public ::testing::Test {
     sqlite3_finalize(s);
     return payload;
   }
+  // The row's payload replaced outside the program, and read back byte for byte.
+  void set_payload(const std::string& bytes) {
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h.records().state.db, "UPDATE calendars SET payload=? WHERE owner='local'", -1, &s,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text64(s, 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+    sqlite3_finalize(s);
+  }
+  std::string stored_bytes() {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h.records().state.db, "SELECT payload FROM calendars WHERE owner='local'", -1, &s, nullptr);
+    std::string bytes;
+    if (sqlite3_step(s) == SQLITE_ROW)
+      bytes.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
+    sqlite3_finalize(s);
+    return bytes;
+  }
   TempDir dir;
   Harness h{options()};
 };
@@ -232,16 +251,128 @@ TEST_F(StoreTest, LoadAnswersTheStoredFormWhateverTheRowHolds) {
   }
 }
 
-TEST_F(StoreTest, PayloadEditedIntoNonJsonIsReportedAndRepairedBySave) {
+// A payload edited outside the program into text that is not JSON is reported and kept as it
+// is, and the next save with the row's version repairs it. A zero byte ends the library's
+// reading of a text, so valid JSON before one must not pass for the whole.
+TEST_F(StoreTest, PayloadEditedIntoNonJsonIsReportedKeptAndRepairedBySave) {
+  using namespace std::string_literals;
   ASSERT_TRUE(save(0, workspace()).ok);
-  ASSERT_EQ(sqlite3_exec(h.records().state.db, "UPDATE calendars SET payload='{broken' WHERE owner='local'", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
-  auto loaded = h.call("load");
-  EXPECT_FALSE(loaded.ok);
-  EXPECT_EQ(loaded.value, "invalid_storage");
-  EXPECT_EQ(save(1, workspace(9)).value, 2);
-  EXPECT_EQ(h.call("load").value["data"]["cursor"], 9);
+  const std::string cases[] = {
+      "{broken"s,
+      R"({"cursor":0,"notes":[],"plans":{}})"s + '\0' + R"(,"more":1})",
+      R"( {"plans":{},"notes":[],"cursor":0} )"s + '\0',
+      "\0"s,
+  };
+  std::int64_t version = 1;
+  for (const auto& stored : cases) {
+    SCOPED_TRACE(::testing::PrintToString(stored));
+    set_payload(stored);
+    auto loaded = h.call("load");
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.value, "invalid_storage");
+    EXPECT_EQ(h.call("local_data").value, "invalid_storage");
+    EXPECT_EQ(stored_bytes(), stored) << "the row is kept as it was";
+    EXPECT_EQ(save(version, workspace(9)).value, version + 1);
+    ++version;
+    EXPECT_EQ(h.call("load").value["data"]["cursor"], 9);
+  }
+}
+
+// A failure inside the write transaction (the statement, or the commit) answers
+// "write_failed", leaves the row as it was and the connection outside any transaction, so
+// the next save on the same connection goes through. Failures are injected with temporary
+// triggers of the test's own.
+TEST_F(StoreTest, WriteFailuresRollBackAndTheNextSaveSucceeds) {
+  sqlite3* db = h.records().state.db;
+  auto exec = [db](const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  struct Case {
+    const char* what;
+    const char* inject;
+  };
+  const Case cases[] = {
+      {"the INSERT fails", "CREATE TEMP TRIGGER refuse BEFORE INSERT ON calendars BEGIN SELECT RAISE(ABORT,'no'); END"},
+      {"the UPDATE fails", "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON calendars BEGIN SELECT RAISE(ABORT,'no'); END"},
+      // A deferred foreign key breaks only at COMMIT, which then fails and leaves the
+      // transaction open.
+      {"the COMMIT fails",
+       "PRAGMA foreign_keys=ON; CREATE TEMP TABLE parent(id INTEGER PRIMARY KEY);"
+       "CREATE TEMP TABLE child(p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"
+       "CREATE TEMP TRIGGER refuse AFTER UPDATE ON calendars BEGIN INSERT INTO child VALUES(1); END"},
+  };
+  std::int64_t version = 0;  // the first case writes the row, the others raise it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto before = h.call("load").value;
+    exec(c.inject);
+    EXPECT_EQ(save(version, workspace(7)).value, "write_failed");
+    EXPECT_TRUE(sqlite3_get_autocommit(db)) << "the transaction was left open";
+    EXPECT_EQ(h.call("load").value, before);
+    exec("DROP TRIGGER temp.refuse");
+    EXPECT_EQ(save(version, workspace(static_cast<int>(version))).value, version + 1);
+    ++version;
+  }
+  EXPECT_EQ(h.call("load").value["version"], 3);
+}
+
+// The SELECT failing, or a column that is not of its type, answers "read_failed".
+TEST_F(StoreTest, ReadFailuresAnswerReadFailed) {
+  ASSERT_TRUE(save(0, workspace()).ok);
+  sqlite3* db = h.records().state.db;
+  auto exec = [db](const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  const std::pair<const char*, const char*> cases[] = {
+      {"ALTER TABLE calendars RENAME TO kept", "ALTER TABLE kept RENAME TO calendars"},
+      {"UPDATE calendars SET version='one'", "UPDATE calendars SET version=1"},
+  };
+  for (const auto& [damage, repair] : cases) {
+    SCOPED_TRACE(damage);
+    exec(damage);
+    EXPECT_EQ(h.call("load").value, "read_failed");
+    EXPECT_EQ(h.call("local_data").value, "read_failed");
+    exec(repair);
+    EXPECT_EQ(h.call("load").value["version"], 1);
+  }
+}
+
+// A sign-in or sign-out that ends while `load` reads the row (injected from SQLite's trace of
+// the statement) cannot pair one account's owner with another's e-mail: both come from the
+// session as it was when `load` began.
+TEST_F(StoreTest, LoadPairsTheOwnerWithItsOwnEmail) {
+  const std::optional<Session> ann = Session{"acct-ann", "t1", std::string("ann@example.test")};
+  const std::pair<const char*, std::optional<Session>> cases[] = {
+      {"another account signs in", Session{"acct-bob", "t2", std::string("bob@example.test")}},
+      {"the account signs out", std::nullopt},
+  };
+  AppState& state = h.records().state;
+  for (const auto& [what, next] : cases) {
+    SCOPED_TRACE(what);
+    {
+      std::lock_guard guard(state.session_lock);
+      state.session = ann;
+    }
+    struct Swap {
+      AppState* state;
+      std::optional<Session> next;
+      bool done = false;
+    } swap{&state, next};
+    sqlite3_trace_v2(
+        state.db, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+          auto* swap = static_cast<Swap*>(context);
+          if (!swap->done && std::string_view(static_cast<const char*>(sql)).starts_with("SELECT version,payload")) {
+            std::lock_guard guard(swap->state->session_lock);
+            swap->state->session = swap->next;
+            swap->done = true;
+          }
+          return 0;
+        },
+        &swap);
+    auto loaded = h.call("load");
+    sqlite3_trace_v2(state.db, 0, nullptr, nullptr);
+    ASSERT_TRUE(swap.done) << "the row was read without the trace";
+    ASSERT_TRUE(loaded.ok) << loaded.value;
+    EXPECT_EQ(loaded.value["owner"], "acct-ann");
+    EXPECT_EQ(loaded.value["email"], "ann@example.test");
+  }
 }
 
 TEST_F(StoreTest, OwnerOtherThanTheCurrentOneIsRefused) {
