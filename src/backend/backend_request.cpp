@@ -133,8 +133,11 @@ RequestOutcome run_request(const CommandContext& context, RequestInput input) {
   long status = result.response->status;
   if (status == 402) return fail("insufficient_tokens");
   // Any server the client trusts may send this; an answer nested past the reader's limit is
-  // refused like any other that is not JSON.
-  auto read = read_json(result.response->body);
+  // refused like any other that is not JSON, and so is one holding a zero byte, where the
+  // library's reader would stop and take what came before for the whole.
+  const std::string& text = result.response->body;
+  if (text.find('\0') != std::string::npos) return fail("invalid_response");
+  auto read = read_json(text);
   if (!read.ok()) return fail("invalid_response");
   Json& answer = read.value;
   if (status < 200 || status > 299) {
