@@ -51,6 +51,19 @@ export function isPackageName(value: unknown): value is string {
   return isNonBlank(value) && value.length <= MAX_NAME && !/[\u0000-\u001f\u007f/\\]/.test(value);
 }
 
+// An attachment's name as the manifest holds it. A document allows any name, but the package
+// keeps no path in a name, so a back or forward slash becomes "_"; control characters are
+// dropped and a blank name becomes "file", as for a staged file, and the name is cut to its
+// first 180 characters without splitting a surrogate pair.
+export function packageName(name: string): string {
+  let kept = '';
+  for (const char of name.replace(/[\u0000-\u001f\u007f]/g, '').replace(/[/\\]/g, '_')) {
+    if (kept.length + char.length > MAX_NAME) break;
+    kept += char;
+  }
+  return kept.trim() === '' ? 'file' : kept;
+}
+
 export async function buildNotePackage(note: Note, read: AttachmentReader): Promise<Uint8Array> {
   const entries: Zippable = {};
   const assets: ManifestAsset[] = [];
@@ -61,7 +74,7 @@ export async function buildNotePackage(note: Note, read: AttachmentReader): Prom
     total += bytes.length;
     if (total > MAX_BUILD_ATTACHMENTS) fail('invalid_backup');
     entries[FILES_PREFIX + id] = bytes;
-    assets.push({ id, image, name: attachment.name });
+    assets.push({ id, image, name: packageName(attachment.name) });
   }
   const manifest: NoteManifest = { format: PACKAGE_FORMAT, version: PACKAGE_VERSION, note, assets };
   entries[MANIFEST] = new TextEncoder().encode(JSON.stringify(manifest));

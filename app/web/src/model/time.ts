@@ -54,8 +54,10 @@ export function readUtcLocalText(text: string): number {
   return utcInstant(y, mo, d, h, mi);
 }
 
-// A YYYY-MM-DDTHH:MM text read as a device-local date-time, or NaN when it has another form or
-// names no real calendar position (2023-02-30, 24:00): Date would roll those over silently.
+// A YYYY-MM-DDTHH:MM text read as a device-local date-time, or NaN when it has another form,
+// names no real calendar position (2023-02-30, 24:00) or a wall time the device's clock skips
+// (02:30 on a spring-forward night): Date would move all of those silently. A repeated wall
+// time gives its earlier instant, as Date does.
 export function readDeviceLocalText(text: string): number {
   const match = LOCAL_TEXT.exec(text);
   if (!match) return NaN;
@@ -65,5 +67,8 @@ export function readDeviceLocalText(text: string): number {
   const date = new Date(0);
   date.setFullYear(y, mo - 1, d);
   date.setHours(h, mi, 0, 0);
+  if (date.getFullYear() !== y || date.getMonth() !== mo - 1 || date.getDate() !== d || date.getHours() !== h || date.getMinutes() !== mi) {
+    return NaN;
+  }
   return date.getTime();
 }

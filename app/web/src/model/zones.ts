@@ -41,6 +41,17 @@ export function checkZone(zone: string): void {
   new Intl.DateTimeFormat('en-US', { timeZone: zone });
 }
 
+// The zone itself when the platform knows it, else empty text for the device's zone.
+export function knownZone(zone: string): string {
+  if (zone === DEVICE) return DEVICE;
+  try {
+    checkZone(zone);
+    return zone;
+  } catch {
+    return DEVICE;
+  }
+}
+
 // The en-US form of the formatter, "MM/DD/YYYY AD, HH:MM": reading it is about three times
 // faster than formatToParts, which stays as the fallback should a platform write it otherwise.
 const US_FORM = /^(\d{2})\/(\d{2})\/(\d+)\s(AD|BC),\s(\d{2}):(\d{2})$/;

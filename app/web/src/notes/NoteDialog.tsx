@@ -33,7 +33,14 @@ function attachmentHost(shell: () => ShellServices): AttachmentHost {
   };
 }
 
+// Each opening gets a body of its own, so a note opened before the close event of the one
+// before it arrived never keeps that note's editor.
 export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
+  const opening = dialog.state?.opening;
+  return opening === undefined ? null : <NoteDialogBody key={opening} dialog={dialog} opening={opening} />;
+}
+
+function NoteDialogBody({ dialog, opening }: { dialog: NoteDialogControl; opening: number }) {
   const shell = useShell();
   const shellRef = useRef(shell);
   shellRef.current = shell;
@@ -62,8 +69,10 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
     const host = hostRef.current;
     const opened = dialog.current();
     if (!rich || !host || !opened) return;
+    // What the editor reports after this opening ended reaches no other note's dialog.
+    const update = dialog.updateFor(opening);
     const files = opened.pending;
-    dialog.update({ pending: [] });
+    update({ pending: [] });
     const attachments = attachmentHost(() => shellRef.current);
     const editor = createNoteEditor(
       host,
@@ -72,8 +81,8 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
         ...(opened.document ? { document: opened.document } : {}),
         language: shellRef.current.locale,
         translate: (key, params) => shellRef.current.t(key, params),
-        change: ({ body, document }) => dialog.update({ body, document }),
-        valid: (valid) => dialog.update({ valid }),
+        change: ({ body, document }) => update({ body, document }),
+        valid: (valid) => update({ valid }),
         stage: (assets) => stageAttachments(attachments, assets),
         image: async (id) => {
           const found = await readAttachment(attachments, id);
@@ -111,7 +120,7 @@ export function NoteDialog({ dialog }: { dialog: NoteDialogControl }) {
           current.setPanelMessage('Sign in to attach files.');
           return;
         }
-        dialog.update({ pending: files, rich: true, valid: false });
+        dialog.updateFor(opening)({ pending: files, rich: true, valid: false });
       },
       // Read at the moment of the drag: the zone outlives the render that set it up.
       () => !shellRef.current.busy && !(shellRef.current.voice?.recording ?? false),

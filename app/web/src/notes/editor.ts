@@ -85,7 +85,10 @@ export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, 
   const showAttachStatus = () => {
     attachStatus.textContent = preparing ? t('Preparing attachment…') : attachMessage ? t(attachMessage.key, attachMessage.params) : '';
   };
-  const reportValid = () => options.valid(contentValid && !preparing);
+  // Once destroyed, the editor reports nothing: the dialog may already show another note.
+  const reportValid = () => {
+    if (alive) options.valid(contentValid && !preparing);
+  };
 
   const view = { label: t('Open attachment'), open: (id: string) => options.open(id, true), image: options.image, alive: () => alive };
   const editor = new Editor({
@@ -143,6 +146,7 @@ export function createNoteEditor(host: HTMLElement, options: NoteEditorOptions, 
   });
 
   const onChange = () => {
+    if (!alive) return;
     try {
       options.change(contentOf(editor.getJSON(), hadDocument));
       contentValid = true;

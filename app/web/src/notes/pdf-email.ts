@@ -6,6 +6,7 @@ import { dateFormat, type LanguageCode } from '../i18n';
 import { newId } from '../model/ids';
 import type { RichDocument } from '../model/document';
 import type { Note } from '../model/records';
+import { knownZone } from '../model/zones';
 import { codeError } from '../shell/errors';
 
 export const PDF_SIGN_IN = 'Sign in to email a PDF.';
@@ -20,11 +21,13 @@ export interface PdfContent {
   language: LanguageCode;
 }
 
-// `zone` is the reference time zone, or empty for the device's.
+// `zone` is the reference time zone, or empty for the device's; a zone the platform does not
+// know (any text can arrive by sync or restore) dates the note in the device's zone.
 export function pdfContent(note: Note, language: LanguageCode, zone = ''): PdfContent {
+  const timeZone = knownZone(zone);
   const date =
     note.createdAt > 0
-      ? dateFormat(language, { dateStyle: 'medium', timeStyle: 'short', ...(zone ? { timeZone: zone } : {}) }).format(note.createdAt)
+      ? dateFormat(language, { dateStyle: 'medium', timeStyle: 'short', ...(timeZone ? { timeZone } : {}) }).format(note.createdAt)
       : '';
   return {
     title: note.title,

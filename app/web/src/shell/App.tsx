@@ -348,6 +348,7 @@ export function App({ boot: initialBoot, opened: openedAtStart, invoke = bridgeI
             loadCatalog={() => invoke('request', { owner: bootRef.current.owner, action: 'catalog', body: {} })}
             refresh={plans.refreshWallet}
             finish={plans.finish}
+            unavailable={plans.closePlans}
           />
         )}
       </PlannerContext.Provider>

@@ -37,6 +37,20 @@ export async function wait(test: () => unknown, message: string): Promise<void> 
   }
 }
 
+// Whether `test` held at any change of `root`'s subtree from now on: a state that may come and
+// go between two of `wait`'s looks (a check that starts and ends at once) is still seen.
+export function watch(root: Node, test: () => unknown): { seen: () => boolean; stop: () => void } {
+  let seen = false;
+  const observer = new MutationObserver(() => {
+    if (!seen && test()) seen = true;
+  });
+  observer.observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
+  return {
+    seen: () => seen || !!test(),
+    stop: () => observer.disconnect(),
+  };
+}
+
 export function find<E extends Element = HTMLElement>(selector: string, root: ParentNode = document): E {
   return (root.querySelector(selector) as E | null) ?? fail(`Missing ${selector}`);
 }

@@ -90,6 +90,27 @@ describe('buildNotePackage', () => {
   });
 });
 
+describe('a package the program writes reads back', () => {
+  // A document allows any attachment name; the manifest allows no path, control character or
+  // blank name, and at most 180 characters.
+  it.each<[string, string, string]>([
+    ['a forward slash', 'trips/beach.png', 'trips_beach.png'],
+    ['a back slash', 'C:\\plans\\plan.pdf', 'C:_plans_plan.pdf'],
+    ['only slashes', '/\\/', '___'],
+    ['control characters', 'tab\there\u007f.txt', 'tabhere.txt'],
+    ['a blank name', ' \n ', 'file'],
+    ['a long name', 'x'.repeat(200), 'x'.repeat(180)],
+    ['a long name of surrogate pairs', '😀'.repeat(100), '😀'.repeat(90)],
+    ['an ordinary name', 'plan.pdf', 'plan.pdf'],
+  ])('with an attachment named with %s', async (_, name, kept) => {
+    const note = richNote('sun', { file: FILE });
+    const archive = await buildNotePackage(note, () => ({ name, data: toBase64(PDF) }));
+    const read = readNotePackageBytes(archive);
+    expect(read.files.map((file) => [file.name, fromBase64(file.data)])).toEqual([[kept, PDF]]);
+    expect(read.note.document).toEqual(JSON.parse(JSON.stringify(note.document).replaceAll(FILE, read.files[0]!.id)));
+  });
+});
+
 describe('readNotePackageBytes', () => {
   it('reads a built package back under new attachment ids, twice without sharing any', async () => {
     const note = richNote('sun', { file: FILE, photo: PHOTO });

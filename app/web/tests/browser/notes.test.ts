@@ -388,6 +388,96 @@ describe('notes', () => {
     await run.close();
   });
 
+  describe('a note closed while its work goes on', () => {
+    const B_ID = 'dddddddd-dddd-4ddd-8ddd-dddddddddddd';
+    const richOf = (title: string, text: string): Note => ({
+      kind: 'note', title, body: text, createdAt: 1, manualOrder: null,
+      document: { version: 1, doc: { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text }] }] } },
+    });
+    const ALPHA = richOf('Alpha', 'Alpha text');
+    const BETA = richOf('Beta', 'Beta text');
+
+    // Two signed-in rich notes; while `hold` is set each save waits until the test lets it go.
+    function twoNotes() {
+      const store = storeWithNote(ALPHA, 'owner-1');
+      (store.state.data as Workspace).plans[B_ID] = { rev: 1, base: BETA, value: BETA };
+      const held: (() => void)[] = [];
+      const side = { store, held, hold: false };
+      const base = store.handler;
+      store.handler = (command, args) =>
+        command === 'save' && side.hold ? new Promise((done) => held.push(() => done(base(command, args)))) : base(command, args);
+      return side;
+    }
+    const entry = (store: ReturnType<typeof memoryStore>, id: string) => workspaceOf(store).plans[id]!.value as Note;
+    const openRow = async (page: Page, id: string) => {
+      await page.click(`.note-row[data-id="${id}"]`);
+      await page.waitForSelector('dialog[open] .rich-note-editor .note-body');
+    };
+
+    it("a file still staging for a cancelled note leaves the next note's dialog alone", async () => {
+      const side = twoNotes();
+      const run = await openNotes(side.store);
+      const { page } = run;
+      await openRow(page, NOTE_ID);
+      side.hold = true;
+      await dropFiles(page, '.rich-note-editor .rich-area', [{ name: 'late.png', bytes: PNG }]);
+      await expect.poll(() => side.held.length).toBe(1);
+      await page.click('.note-dialog .actions button.plain:text("Cancel")');
+      await closed(page);
+      await openRow(page, B_ID);
+      await dropFiles(page, '.rich-note-editor .rich-area', [{ name: 'mine.txt', bytes: TEXT }]);
+      await page.waitForSelector('.rich-status:text("Preparing attachment…")');
+      // Any moment at which B could be saved while its own file is still being prepared.
+      await page.evaluate(() => {
+        const seen = window as unknown as { __savableWhilePreparing: boolean };
+        seen.__savableWhilePreparing = false;
+        new MutationObserver(() => {
+          const save = document.querySelector<HTMLButtonElement>('.note-dialog button.save');
+          const preparing = [...document.querySelectorAll('.rich-status')].some((p) => p.textContent === 'Preparing attachment…');
+          if (save && !save.disabled && preparing) seen.__savableWhilePreparing = true;
+        }).observe(document.body, { subtree: true, attributes: true, childList: true, characterData: true });
+      });
+      side.held.shift()!();
+      // B's own staging waits behind A's in the save chain.
+      await expect.poll(() => side.held.length).toBe(1);
+      side.hold = false;
+      side.held.shift()!();
+      await page.waitForSelector('.rich-note-editor .note-asset');
+      await page.click('.note-dialog button.save:not([disabled])');
+      await closed(page);
+      expect(await page.evaluate(() => (window as unknown as { __savableWhilePreparing: boolean }).__savableWhilePreparing)).toBe(false);
+      const beta = entry(side.store, B_ID);
+      const nodes = beta.document!.doc.content!;
+      expect(nodes.map((node) => node.type)).toEqual(['paragraph', 'fileAttachment']);
+      expect(nodes[0]!.content![0]!.text).toBe('Beta text');
+      expect(workspaceOf(side.store).assets![nodes[1]!.attrs!.assetId as string]).toMatchObject({ name: 'mine.txt', data: base64(TEXT) });
+      expect(entry(side.store, NOTE_ID)).toEqual(ALPHA);
+      await run.close();
+    });
+
+    it('a note opened before the close event of the one cancelled shows and edits its own text', async () => {
+      const side = twoNotes();
+      const run = await openNotes(side.store);
+      const { page } = run;
+      await openRow(page, NOTE_ID);
+      // Cancel and the next note in the same task: the close event comes after the opening.
+      await page.evaluate((id) => {
+        [...document.querySelectorAll<HTMLButtonElement>('.note-dialog .actions button')].find((b) => b.textContent === 'Cancel')!.click();
+        (document.querySelector(`.note-row[data-id="${id}"]`) as HTMLButtonElement).click();
+      }, B_ID);
+      await page.waitForSelector('dialog[open] .rich-note-editor .note-body:has-text("Beta text")');
+      expect(await page.inputValue('.note-dialog input[type=text]')).toBe('Beta');
+      await page.click('.rich-note-editor .note-body');
+      await page.keyboard.press('End');
+      await page.keyboard.type(' more');
+      await page.click('.note-dialog button.save:not([disabled])');
+      await closed(page);
+      await expect.poll(() => entry(side.store, B_ID).body).toBe('Beta text more');
+      expect(entry(side.store, NOTE_ID)).toEqual(ALPHA);
+      await run.close();
+    });
+  });
+
   describe('upload status', () => {
     const ASSET = 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb';
     const note: Note = {

@@ -206,6 +206,30 @@ describe('plans dialog', () => {
     await second.close();
   });
 
+  it("a failed fetch of the dialog's module leaves the next Plans click free to fetch it again", async () => {
+    const service = plansService({});
+    let fetches = 0;
+    const run = await openPage(service.handler, undefined, {
+      prepare: (page) =>
+        page.route(/\/src\/plans\/PlansDialog\.tsx(\?|$)/, (route) => (++fetches === 1 ? route.abort() : route.continue())),
+    });
+    const page = run.page;
+    await page.click('button.sync');
+    await page.click('dialog.panel [data-plans]');
+    await expect.poll(() => fetches).toBe(1);
+    // Clicked until the dialog shows: a click while the failure is still on its way is refused
+    // as the dialog already opening. The click is the element's own, which does not wait for the
+    // dialog that covers it once it opens.
+    await expect
+      .poll(async () => {
+        await page.evaluate(() => document.querySelector<HTMLButtonElement>('dialog.panel [data-plans]')?.click());
+        return page.isVisible('dialog.plans[open] .tiers');
+      })
+      .toBe(true);
+    expect(fetches).toBe(2);
+    await run.close();
+  });
+
   it('opens with "Not enough tokens." when a busy action fails with insufficient_tokens', async () => {
     const service = plansService({ begin: () => Promise.reject('insufficient_tokens') });
     const run = await openPage(service.handler);

@@ -33,6 +33,40 @@ function updateSide(script: { check: () => unknown; install?: () => unknown; sav
 const count = (calls: { command: string }[], command: string) => calls.filter((c) => c.command === command).length;
 const status = '.update-dialog [role=status]';
 
+// The smoke driver's first-launch step, run in the page against the stand-in: its manual check
+// must fail when the check button does nothing, although the dialog already shows the
+// up-to-date state before the click.
+describe("the smoke driver's first-launch step", () => {
+  it.each([
+    ['a check button that works', null, false],
+    ['a check button that does nothing', 'Manual update check failed', true],
+  ])('with %s fails with %j', async (_, verdict, swallowed) => {
+    const run = await openPage(updateSide({ check: () => null }));
+    const page = run.page;
+    await page.waitForSelector('aside button.sync');
+    if (swallowed) {
+      await page.evaluate(() =>
+        window.addEventListener('click', (event) => {
+          if ((event.target as Element).closest('.update-dialog button.verify')) event.stopImmediatePropagation();
+        }, true),
+      );
+    }
+    // A text, so that the test's own module transform leaves the page's import alone.
+    const outcome = await page.evaluate(`(async () => {
+      const { firstLaunch } = await import('/src/smoke/steps/first-launch.ts');
+      try {
+        await firstLaunch({ root: document.getElementById('app'), recorded: [] });
+        return null;
+      } catch (error) {
+        return error.message;
+      }
+    })()`);
+    expect(outcome).toBe(verdict);
+    if (!swallowed) expect(count(run.calls, 'check_update')).toBe(3);
+    await run.close();
+  });
+});
+
 describe('update dialog', () => {
   it('shows the installed build as up to date, checks again on request and goes away when closed', async () => {
     const run = await openPage(updateSide({ check: () => null }));

@@ -22,6 +22,14 @@ describe('pdfContent', () => {
     expect('document' in content).toBe(false);
   });
 
+  // Any text up to 128 characters can arrive as the zone by sync or restore.
+  it.each(['Nowhere/Atlantis', 'not a zone', 'Europe/'])('dates the note in the device zone when the zone %j is unknown', (zone) => {
+    const note = plainNote({ createdAt: LATE });
+    const content = pdfContent(note, 'en', zone);
+    expect(content.date).not.toBe('');
+    expect(content.date).toBe(pdfContent(note, 'en', '').date);
+  });
+
   it('keeps a rich note document and lists the fields in order', () => {
     const note = richNote('sun');
     const content = pdfContent(note, 'ko', 'UTC');

@@ -2,7 +2,7 @@
 // the update dialog's automatic and manual checks.
 import { invoke } from '../../bridge';
 import type { BuildInfo } from '../../updates/updater';
-import { check, click, closePanel, find, text, wait } from '../checks';
+import { check, click, closePanel, find, text, wait, watch } from '../checks';
 import type { Step } from './context';
 
 const PROVIDERS = [
@@ -30,8 +30,15 @@ export const firstLaunch: Step = async ({ root }) => {
   await wait(() => current() && idle(), 'Update check did not complete');
   const line = text(dialog.querySelector('.update-build small'));
   check(line.includes(build.version) && line.includes(`Version code ${build.versionCode}`), 'Wrong update version');
-  await click('button.verify', dialog);
-  await wait(() => current() && idle(), 'Manual update check failed');
+  // The dialog already shows the up-to-date state: the click's own check must be seen going
+  // through "checking" (the button disabled) before that state counts again.
+  const checking = watch(dialog, () => dialog.querySelector<HTMLButtonElement>('button.verify')?.disabled === true);
+  try {
+    await click('button.verify', dialog);
+    await wait(() => checking.seen() && current() && idle(), 'Manual update check failed');
+  } finally {
+    checking.stop();
+  }
   await click('button.close', dialog);
   await wait(() => !root.contains(dialog), 'Update panel did not close');
 };
