@@ -1,16 +1,21 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/opensslv.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 
 #include "platform/loaded_library.h"
+#include "platform/root_store.h"
 
 extern "C" const char mirabont_ca_bundle[];
 extern "C" const char mirabont_ca_bundle_end[];
@@ -25,7 +30,7 @@ namespace {
   X(curl_, easy_getinfo) X(curl_, share_init) X(curl_, share_cleanup) X(curl_, share_setopt) X(curl_, slist_append) \
   X(curl_, slist_free_all) X(curl_, multi_init) X(curl_, multi_cleanup) X(curl_, multi_add_handle) \
   X(curl_, multi_remove_handle) X(curl_, multi_perform) X(curl_, multi_poll) X(curl_, multi_wakeup) \
-  X(curl_, multi_info_read)
+  X(curl_, multi_info_read) X(curl_, version_info)
 
 struct Curl {
   MIRABONT_CURL(MIRABONT_ENTRY_SLOT)
@@ -41,6 +46,31 @@ const Curl& libcurl() {
     return table;
   }();
   return table;
+}
+
+// The one entry point taken from libssl, already in the process with libcurl (which uses it).
+static_assert(OPENSSL_VERSION_MAJOR == 3, "libssl.so.3 is opened by that name");
+#define MIRABONT_SSL(X) X(SSL_CTX_, set1_cert_store)
+
+struct Ssl {
+  MIRABONT_SSL(MIRABONT_ENTRY_SLOT)
+  bool loaded = false;
+};
+
+const Ssl& libssl() {
+  static const Ssl table = [] {
+    Ssl table;
+    LoadedLibrary library("libssl.so.3");
+    table.loaded = library.loaded() MIRABONT_SSL(MIRABONT_ENTRY_TAKE);
+    return table;
+  }();
+  return table;
+}
+
+// The SSL_CTX libcurl hands its context callback is an OpenSSL 3 one only with that backend.
+bool curl_uses_openssl3() {
+  const curl_version_info_data* info = libcurl().version_info(CURLVERSION_NOW);
+  return info && info->ssl_version && std::string_view(info->ssl_version).starts_with("OpenSSL/3.");
 }
 
 std::once_flag g_curl_init;
@@ -61,6 +91,8 @@ struct Exchange {
 struct HttpClient::Exchanges {
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;  // TLS sessions, for new connections to a host already met
+  std::unique_ptr<RootStore> roots;         // given to every connection's TLS context
+  std::atomic<std::size_t> tls_contexts{0};  // how many were given it
   std::mutex share_locks[CURL_LOCK_DATA_LAST];
   std::mutex lock;  // guards `incoming`, `stopping` and every exchange's `done`
   std::vector<Exchange*> incoming;
@@ -188,6 +220,17 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
   return t->request->read_body(buffer, size * count);
 }
 
+// A new connection's TLS context takes the client's one root store in place of the one
+// libcurl made for it (empty: no file, folder or text of roots is given to libcurl).
+CURLcode on_tls_context(CURL*, void* context, void* user) {
+  auto* exchanges = static_cast<HttpClient::Exchanges*>(user);
+  X509_STORE* store = exchanges->roots->get();
+  if (!store) return CURLE_SSL_CACERT_BADFILE;
+  libssl().set1_cert_store(static_cast<SSL_CTX*>(context), store);
+  exchanges->tls_contexts.fetch_add(1);
+  return CURLE_OK;
+}
+
 }  // namespace
 
 HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)), exchanges_(new Exchanges) {}
@@ -210,6 +253,10 @@ std::shared_ptr<HttpClient> HttpClient::create(const HttpSettings& settings, std
     error = "libcurl (libcurl.so.4) cannot be loaded";
     return nullptr;
   }
+  if (!libssl().loaded) {
+    error = "libssl (libssl.so.3) cannot be loaded";
+    return nullptr;
+  }
   CURLcode init = CURLE_OK;
   std::call_once(g_curl_init, [&] { init = libcurl().global_init(CURL_GLOBAL_DEFAULT); });
   if (init != CURLE_OK) {
@@ -217,11 +264,14 @@ std::shared_ptr<HttpClient> HttpClient::create(const HttpSettings& settings, std
     return nullptr;
   }
   std::shared_ptr<HttpClient> client(new HttpClient(settings));
-  client->roots_.assign(mirabont_ca_bundle, mirabont_ca_bundle_end);
-#if MIRABONT_TEST_BUILD
-  if (!settings.extra_root_pem.empty()) client->roots_ += "\n" + settings.extra_root_pem + "\n";
-#endif
   Exchanges& exchanges = *client->exchanges_;
+  std::string extra_root;
+#if MIRABONT_TEST_BUILD
+  extra_root = settings.extra_root_pem;
+#endif
+  exchanges.roots = std::make_unique<RootStore>(
+      std::string_view(mirabont_ca_bundle, mirabont_ca_bundle_end - mirabont_ca_bundle), std::move(extra_root));
+  client->tls_is_openssl3_ = curl_uses_openssl3();
   exchanges.share = libcurl().share_init();
   exchanges.multi = libcurl().multi_init();
   if (!exchanges.share || !exchanges.multi) {
@@ -241,6 +291,10 @@ std::shared_ptr<HttpClient> HttpClient::create(const HttpSettings& settings, std
   return client;
 }
 
+HttpClient::TrustFigures HttpClient::trust_figures() const {
+  return {exchanges_->roots->builds(), exchanges_->tls_contexts.load()};
+}
+
 HttpResult HttpClient::perform(const HttpRequest& request) const {
   HttpResult result;
   if (request.url.rfind("https://", 0) != 0) {
@@ -252,13 +306,16 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
     result.detail = "a request cannot wait on the client's own thread";
     return result;
   }
+  if (!tls_is_openssl3_) {
+    result.detail = "libcurl does not use OpenSSL 3, whose root store the client shares";
+    return result;
+  }
   CURL* curl = libcurl().easy_init();
   if (!curl) {
     result.detail = "cannot create a request";
     return result;
   }
   Transfer transfer{&request, {}, false};
-  curl_blob roots{const_cast<char*>(roots_.data()), roots_.size(), CURL_BLOB_NOCOPY};
   auto deadline = request.deadline.value_or(settings_.default_deadline);
 
   libcurl().easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -267,8 +324,17 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
   libcurl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.count()));
-  libcurl().easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
-  libcurl().easy_setopt(curl, CURLOPT_CAPATH, nullptr);  // the blob replaces the file, not the folder
+  // No roots for libcurl to load (neither the system's file nor its folder): on_tls_context
+  // gives every connection the client's own store.
+  libcurl().easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+  libcurl().easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  libcurl().easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  if (libcurl().easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, on_tls_context) != CURLE_OK ||
+      libcurl().easy_setopt(curl, CURLOPT_SSL_CTX_DATA, exchanges_.get()) != CURLE_OK) {
+    libcurl().easy_cleanup(curl);
+    result.detail = "libcurl takes no TLS context callback";
+    return result;
+  }
   libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   libcurl().easy_setopt(curl, CURLOPT_SHARE, exchanges_->share);

@@ -2,7 +2,7 @@
 // The one HTTPS client of the process, over libcurl. It trusts only the root list compiled
 // into the program (plus, in test builds, one extra root given as a setting), speaks HTTPS
 // only, follows no redirect and gives every request a total deadline that the request may
-// replace.
+// replace. The roots are parsed once, into one store that every connection shares.
 //
 // Every exchange runs on the client's own thread, through one libcurl multi handle, so the
 // connection cache (kept connections are reused) is only ever touched by that thread: libcurl
@@ -69,13 +69,20 @@ class HttpClient {
   // the task runtime's blocking pool. Refused on the client's own thread (from a callback).
   HttpResult perform(const HttpRequest& request) const;
   const HttpSettings& settings() const { return settings_; }
+  // How often the trusted roots were parsed (once for the client's life, on its first TLS
+  // connection) and how many TLS connections were given that one store.
+  struct TrustFigures {
+    std::size_t stores_built = 0;
+    std::size_t connections = 0;
+  };
+  TrustFigures trust_figures() const;
   struct Exchanges;  // the multi handle, its thread and the requests handed to it
 
  private:
   explicit HttpClient(HttpSettings settings);
   HttpSettings settings_;
   std::unique_ptr<Exchanges> exchanges_;
-  std::string roots_;
+  bool tls_is_openssl3_ = false;
 };
 
 }  // namespace mirabont::platform

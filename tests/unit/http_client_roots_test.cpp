@@ -1,0 +1,94 @@
+// The HTTPS client's trusted roots: parsed once into one store that every connection shares,
+// however many connections are held open, and still the only trust there is.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "https_test_server.h"
+#include "platform/http_client.h"
+#include "silent_server.h"
+
+namespace mirabont::testing {
+namespace {
+
+using platform::HttpClient;
+
+std::shared_ptr<HttpClient> client_trusting(const std::string& pem) {
+  platform::HttpSettings settings;
+  settings.extra_root_pem = pem;
+  std::string error;
+  auto client = HttpClient::create(settings, error);
+  EXPECT_TRUE(client) << error;
+  return client;
+}
+
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Waits for `ready`, polling; false after two minutes (a guard against a hang, not a measure).
+template <typename Ready>
+bool eventually(Ready ready) {
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+class HttpClientRoots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.server().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("hi", "text/plain");
+    });
+    server.start();
+  }
+  HttpsTestServer server;
+};
+
+// A host that takes connections and never answers holds each one in its TLS handshake, with
+// its context made. Parsed per connection, the roots cost about 1 MB each: 200 held grew the
+// process by more than 200 MB.
+TEST_F(HttpClientRoots, HeldConnectionsShareTheOneStoreParsedForTheClientsLife) {
+  SilentServer silent;
+  auto client = client_trusting(HttpsTestServer::authority_pem());
+  EXPECT_EQ(client->trust_figures().stores_built, 0u) << "nothing is parsed before a connection needs it";
+  ASSERT_TRUE(client->perform({.url = server.base_url() + "/hello"}).ok());
+  ASSERT_EQ(client->trust_figures().stores_built, 1u);
+
+  constexpr std::size_t kHeld = 200;
+  const std::size_t before = resident_bytes();
+  std::atomic<std::size_t> answered{0};
+  std::vector<std::thread> callers;
+  for (std::size_t i = 0; i < kHeld; ++i)
+    callers.emplace_back([&] {
+      if (client->perform({.url = silent.base_url() + "/held"}).ok()) ++answered;
+    });
+  bool all_held = eventually([&] { return client->trust_figures().connections >= kHeld + 1; });
+  const std::size_t after = resident_bytes();
+  silent.hang_up();
+  for (auto& caller : callers) caller.join();
+
+  ASSERT_TRUE(all_held) << client->trust_figures().connections << " connections had their TLS context";
+  EXPECT_EQ(answered.load(), 0u);
+  EXPECT_EQ(client->trust_figures().stores_built, 1u);
+  const std::size_t grown = after > before ? after - before : 0;
+  EXPECT_LT(grown, 60u << 20) << "grew by " << (grown >> 20) << " MB for " << kHeld << " held connections";
+
+  // A new connection after all that still verifies against the same store.
+  ASSERT_TRUE(client->perform({.url = server.base_url() + "/hello"}).ok());
+  EXPECT_EQ(client->trust_figures().stores_built, 1u);
+}
+
+}  // namespace
+}  // namespace mirabont::testing
