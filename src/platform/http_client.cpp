@@ -221,7 +221,9 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
 }
 
 // A new connection's TLS context takes the client's one root store in place of the one
-// libcurl made for it (empty: no file, folder or text of roots is given to libcurl).
+// libcurl made for it. libcurl 7.88 fills the context's store after this call (with what it
+// was given: nothing, as no file, folder or text of roots is set) and sets on it the flags
+// RootStore sets already; a root option given to libcurl would load into the shared store.
 CURLcode on_tls_context(CURL*, void* context, void* user) {
   auto* exchanges = static_cast<HttpClient::Exchanges*>(user);
   X509_STORE* store = exchanges->roots->get();
@@ -324,8 +326,8 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
   libcurl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   libcurl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.count()));
-  // No roots for libcurl to load (neither the system's file nor its folder): on_tls_context
-  // gives every connection the client's own store.
+  // No roots for libcurl to load (neither the system's file nor its folder), and no store of
+  // its own kept across connections: on_tls_context gives every one the client's store.
   libcurl().easy_setopt(curl, CURLOPT_CAINFO, nullptr);
   libcurl().easy_setopt(curl, CURLOPT_CAPATH, nullptr);
   libcurl().easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);

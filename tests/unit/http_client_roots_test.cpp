@@ -90,5 +90,44 @@ TEST_F(HttpClientRoots, HeldConnectionsShareTheOneStoreParsedForTheClientsLife) 
   EXPECT_EQ(client->trust_figures().stores_built, 1u);
 }
 
+// The one store keeps the trust the root list gave before: a server's chain reaches a trusted
+// root through the intermediate it sends, and a listed intermediate is an anchor of its own.
+TEST(HttpClientTrust, ChainsThroughAnIntermediateEndAtAnyListedAuthority) {
+  HttpsTestServer chained(HttpsTestServer::Issuer::intermediate);
+  chained.server().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("hi", "text/plain");
+  });
+  chained.start();
+  struct Case {
+    const char* trusted;
+    std::string pem;
+    bool answers;
+  };
+  for (const Case& c : {Case{"the root", HttpsTestServer::authority_pem(), true},
+                        Case{"the intermediate alone", HttpsTestServer::intermediate_pem(), true},
+                        Case{"a stranger", HttpsTestServer::stranger_pem(), false},
+                        Case{"only the built-in list", "", false}}) {
+    auto result = client_trusting(c.pem)->perform({.url = chained.base_url() + "/hello"});
+    EXPECT_EQ(result.ok(), c.answers) << "trusting " << c.trusted << ": " << result.detail;
+    if (!result.ok()) {
+      EXPECT_EQ(result.failure, platform::HttpFailure::no_answer);
+    }
+  }
+}
+
+// A root text that does not parse leaves nothing trusted, not libcurl's own choice of roots;
+// it is tried once, not again for every connection.
+TEST_F(HttpClientRoots, RootsThatDoNotParseTrustNothing) {
+  const std::string broken = "-----BEGIN CERTIFICATE-----\nnot base64 at all!\n-----END CERTIFICATE-----\n";
+  auto client = client_trusting(HttpsTestServer::authority_pem() + broken);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto result = client->perform({.url = server.base_url() + "/hello"});
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.failure, platform::HttpFailure::no_answer);
+  }
+  EXPECT_EQ(client->trust_figures().stores_built, 1u);
+  EXPECT_EQ(client->trust_figures().connections, 0u);
+}
+
 }  // namespace
 }  // namespace mirabont::testing

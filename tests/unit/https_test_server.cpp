@@ -11,7 +11,7 @@ namespace mirabont::testing {
 namespace {
 
 struct Material {
-  std::string dir, authority, stranger;
+  std::string dir, authority, stranger, intermediate;
 };
 
 std::string slurp(const std::string& path) {
@@ -39,7 +39,16 @@ const Material& material() {
     std::ofstream(d + "/san.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
     sh("cd " + d + " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
        "-extfile san.ext -out server.pem");
+    // leaf.pem and mid.pem: the chain of a server whose certificate an intermediate signed.
+    std::ofstream(d + "/mid.ext") << "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n";
+    sh("cd " + d + " && openssl req " + ec + " -keyout mid.key -out mid.csr -subj '/CN=Mirabont Test Intermediate'");
+    sh("cd " + d + " && openssl x509 -req -in mid.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
+       "-extfile mid.ext -out mid.pem");
+    sh("cd " + d + " && openssl x509 -req -in server.csr -CA mid.pem -CAkey mid.key -CAcreateserial -days 2 "
+       "-extfile san.ext -out leaf.pem");
     m.authority = slurp(d + "/ca.pem");
+    m.intermediate = slurp(d + "/mid.pem");
+    std::ofstream(d + "/chain.pem") << slurp(d + "/leaf.pem") << m.intermediate;
     m.stranger = slurp(d + "/other.pem");
   });
   return m;
@@ -47,9 +56,10 @@ const Material& material() {
 
 }  // namespace
 
-HttpsTestServer::HttpsTestServer() {
+HttpsTestServer::HttpsTestServer(Issuer issuer) {
   const auto& m = material();
-  server_ = std::make_unique<httplib::SSLServer>((m.dir + "/server.pem").c_str(), (m.dir + "/server.key").c_str());
+  const std::string certificate = m.dir + (issuer == Issuer::authority ? "/server.pem" : "/chain.pem");
+  server_ = std::make_unique<httplib::SSLServer>(certificate.c_str(), (m.dir + "/server.key").c_str());
   if (!server_->is_valid()) throw std::runtime_error("test TLS server could not load its certificate");
 }
 
@@ -69,5 +79,6 @@ std::string HttpsTestServer::base_url() const { return "https://127.0.0.1:" + st
 
 const std::string& HttpsTestServer::authority_pem() { return material().authority; }
 const std::string& HttpsTestServer::stranger_pem() { return material().stranger; }
+const std::string& HttpsTestServer::intermediate_pem() { return material().intermediate; }
 
 }  // namespace mirabont::testing

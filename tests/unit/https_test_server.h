@@ -1,7 +1,8 @@
 #pragma once
 // A real HTTPS server on 127.0.0.1 for tests of the HTTP client and its callers. Its
 // certificate is signed by a throw-away test authority made once per test process; clients
-// trust it through the test-only extra root setting (`authority_pem`).
+// trust it through the test-only extra root setting (`authority_pem`). A server may instead
+// present a chain through an intermediate authority that the test authority signed.
 #include <httplib.h>
 
 #include <memory>
@@ -12,7 +13,8 @@ namespace mirabont::testing {
 
 class HttpsTestServer {
  public:
-  HttpsTestServer();
+  enum class Issuer { authority, intermediate };
+  explicit HttpsTestServer(Issuer issuer = Issuer::authority);
   ~HttpsTestServer();
   HttpsTestServer(const HttpsTestServer&) = delete;
   HttpsTestServer& operator=(const HttpsTestServer&) = delete;
@@ -26,6 +28,7 @@ class HttpsTestServer {
   // PEM of the test authority, and of an unrelated one that signed nothing here.
   static const std::string& authority_pem();
   static const std::string& stranger_pem();
+  static const std::string& intermediate_pem();
 
  private:
   std::unique_ptr<httplib::SSLServer> server_;
