@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,12 @@ std::shared_ptr<HttpClient> client_trusting(const std::string& pem) {
   EXPECT_TRUE(client) << error;
   return client;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kAllocationCost = 4;  // red zones and shadow memory around every block
+#else
+constexpr std::size_t kAllocationCost = 1;
+#endif
 
 std::size_t resident_bytes() {
   std::ifstream statm("/proc/self/statm");
@@ -57,8 +64,8 @@ class HttpClientRoots : public ::testing::Test {
 };
 
 // A host that takes connections and never answers holds each one in its TLS handshake, with
-// its context made. Parsed per connection, the roots cost about 1 MB each: 200 held grew the
-// process by more than 200 MB.
+// its context made. Parsed per connection, the roots cost more than 1 MB each: 200 held grew
+// the process by some 285 MB.
 TEST_F(HttpClientRoots, HeldConnectionsShareTheOneStoreParsedForTheClientsLife) {
   SilentServer silent;
   auto client = client_trusting(HttpsTestServer::authority_pem());
@@ -66,14 +73,20 @@ TEST_F(HttpClientRoots, HeldConnectionsShareTheOneStoreParsedForTheClientsLife) 
   ASSERT_TRUE(client->perform({.url = server.base_url() + "/hello"}).ok());
   ASSERT_EQ(client->trust_figures().stores_built, 1u);
 
+  // The callers' threads are there before the measure starts: only the connections count.
   constexpr std::size_t kHeld = 200;
-  const std::size_t before = resident_bytes();
+  std::latch started(kHeld), go(1);
   std::atomic<std::size_t> answered{0};
   std::vector<std::thread> callers;
   for (std::size_t i = 0; i < kHeld; ++i)
     callers.emplace_back([&] {
+      started.count_down();
+      go.wait();
       if (client->perform({.url = silent.base_url() + "/held"}).ok()) ++answered;
     });
+  started.wait();
+  const std::size_t before = resident_bytes();
+  go.count_down();
   bool all_held = eventually([&] { return client->trust_figures().connections >= kHeld + 1; });
   const std::size_t after = resident_bytes();
   silent.hang_up();
@@ -83,7 +96,11 @@ TEST_F(HttpClientRoots, HeldConnectionsShareTheOneStoreParsedForTheClientsLife) 
   EXPECT_EQ(answered.load(), 0u);
   EXPECT_EQ(client->trust_figures().stores_built, 1u);
   const std::size_t grown = after > before ? after - before : 0;
-  EXPECT_LT(grown, 60u << 20) << "grew by " << (grown >> 20) << " MB for " << kHeld << " held connections";
+  // About 70 KB a connection here (some 340 KB under AddressSanitizer), 1.4 MB (4 MB) when each
+  // parsed the roots: the bound, a quarter of a megabyte a connection (a whole one under the
+  // sanitizer), is wide both ways.
+  EXPECT_LT(grown, kHeld * (256u << 10) * kAllocationCost)
+      << "grew by " << (grown >> 20) << " MB for " << kHeld << " held connections";
 
   // A new connection after all that still verifies against the same store.
   ASSERT_TRUE(client->perform({.url = server.base_url() + "/hello"}).ok());
