@@ -2,7 +2,7 @@
 // live in the main component, so returning from the delete confirmation keeps every value.
 import { Plus, Trash2, X } from 'lucide-preact';
 import { useRef } from 'preact/hooks';
-import { typedDirection } from '../i18n';
+import { formattedFieldDirection, typedDirection } from '../i18n';
 import { newId, settingsOf } from '../model';
 import { useShell } from '../shell/services';
 import { GROUP_LABELS, GROUPS, RECURRENCE_LABELS, RECURRENCES } from './groups';
@@ -57,11 +57,11 @@ export function ItemEditor() {
       </label>
       <label class="field">
         <span>{t('Date and time')}</span>
-        {/* Dates, times and the reminder minutes read left to right in every language; a
-            right-to-left date-time field would show 10:00 as 00:10. */}
+        {/* The field is written in the device's locale, so it reads in that locale's
+            direction, not the page's. */}
         <input
           type={fields.allDay ? 'date' : 'datetime-local'}
-          dir="ltr"
+          dir={formattedFieldDirection(navigator.language)}
           data-empty={fields.date === '' ? '' : undefined}
           value={fields.date}
           onInput={(event) => set({ date: value(event) })}
