@@ -31,12 +31,15 @@ until timeout 20 import -window "$window" "$shot" 2>/dev/null && plans_shown; do
 done
 # Where the panel's scroll bar runs under the dialog (its right edge at x 637), the dialog
 # shows nothing but its own colour: no line across it, in any of these pictures.
+checked=0
 for n in $(seq 12); do
   timeout 20 import -window "$window" "$shot" 2>/dev/null || continue
   plans_shown || continue
+  checked=$((checked + 1))
   cp "$shot" "$build/e2e-covered-scrollbar.png"
   read -r share colour < <(region_dominant "$shot" "40x120+605+390")
   [[ $colour == "(27,28,43)" ]] && ((share >= 97)) ||
     fail "a scroll bar is drawn across the plans dialog (its colour covers $share % there; see $build/e2e-covered-scrollbar.png)"
 done
-echo "covered scroll bar checks passed"
+((checked > 0)) || fail "no picture showed the plans dialog after it first appeared"
+echo "covered scroll bar checks passed ($checked pictures)"
