@@ -17,6 +17,7 @@ extern const std::size_t kAssetRowCount;
 extern const char* const kScriptHashes[];
 extern const std::size_t kScriptHashCount;
 extern const unsigned char kWindowIcon[4096];  // 32 x 32 straight RGBA
+extern const char kPageBackground[];           // "#rrggbb": the page body's colour
 const unsigned char* asset_blob();
 
 }  // namespace mirabont::config

@@ -103,6 +103,7 @@ AppContext build_context() {
   ctx.window.label = "main";
   ctx.window.page = "index.html";
   ctx.window.title = "Mirabont";
+  ctx.window.background = kPageBackground;
   ctx.window.width = 1320;
   ctx.window.height = 860;
   ctx.window.min_width = 820;

@@ -27,6 +27,7 @@ struct Identity {
 
 struct WindowSpec {
   std::string label, page, title;
+  std::string background;  // "#rrggbb", painted before the page's first frame
   int width = 0, height = 0, min_width = 0, min_height = 0;
   bool centred = true, resizable = true, maximizable = true, minimizable = true, closable = true;
   bool decorations = true, visible = true, focused = true;

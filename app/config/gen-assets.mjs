@@ -2,7 +2,7 @@
 // Turns the built page into the compiled-in asset set: every file brotli-compressed into one
 // blob, a table keyed by URL path, and the two script hashes of the content security policy
 // (the smoke-test module's first, the main module's second) computed from the final bytes.
-// Also writes the 32 x 32 RGBA window icon, drawn here so that no binary image is committed.
+// Also writes the page's floor colour (from index.html) and the 32 x 32 RGBA window icon, drawn here so that no binary image is committed.
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join, relative, sep } from 'node:path';
@@ -33,6 +33,10 @@ const main = files.find((f) => f.key === mainSrc);
 const smoke = files.find((f) => /^\/assets\/smoke-[^/]*\.js$/.test(f.key));
 if (!main) throw new Error('index.html names no main module that the build produced');
 if (!smoke) throw new Error('the page build has no smoke-test module');
+// The floor colour the page's body is painted in; the window and the web view are painted in it
+// too, before the page's first frame.
+const floor = /<body[^>]*style="[^"]*background:\s*(#[0-9a-fA-F]{6})/.exec(index.bytes.toString('utf8'))?.[1];
+if (!floor) throw new Error('index.html gives its body no background colour as #rrggbb');
 const hashSource = (f) => `'sha256-${createHash('sha256').update(f.bytes).digest('base64')}'`;
 const scriptHashes = [hashSource(smoke), hashSource(main)];
 
@@ -84,6 +88,8 @@ const char* const kScriptHashes[] = {${scriptHashes.map(cString).join(', ')}};
 const std::size_t kScriptHashCount = ${scriptHashes.length};
 
 const unsigned char* asset_blob() { return mirabont_asset_blob; }
+
+const char kPageBackground[] = ${cString(floor.toLowerCase())};
 
 const unsigned char kWindowIcon[4096] = {
 ${Array.from(icon).map((b) => b.toString()).join(',').replace(/((?:\d+,){32})/g, '$1\n')}

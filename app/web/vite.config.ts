@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 // The settings the page shares with the native side. The build (cmake/web_assets.cmake) hands
@@ -23,6 +25,16 @@ function pageSettings(release: boolean) {
   };
 }
 
+// The page's floor colour lives in the theme's tokens only. The page's body is painted in it
+// before the style sheet arrives, and the native side paints the window and the web view in
+// it before the page's first frame: it reads it from the built index.html (gen-assets.mjs).
+function floorColour(): Plugin {
+  const tokens = readFileSync(new URL('./src/theme/tokens.css', import.meta.url), 'utf8');
+  const floor = /--floor:\s*(#[0-9a-f]{6});/i.exec(tokens)?.[1];
+  if (!floor) throw new Error('src/theme/tokens.css names no --floor colour as #rrggbb');
+  return { name: 'floor-colour', transformIndexHtml: (html) => html.replaceAll('%FLOOR%', floor) };
+}
+
 // The page is served from the program's own scheme, so every asset is addressed from "/".
 // The smoke-test driver stays a chunk of its own: it is loaded only in smoke-test mode. The
 // main module is small and asks for `load` at once; the main component and the screens kept
@@ -30,6 +42,7 @@ function pageSettings(release: boolean) {
 // from the page, so that nothing is painted unstyled.
 export default defineConfig(({ command, mode }) => ({
   base: '/',
+  plugins: [floorColour()],
   define: {
     __MIRABONT_SETTINGS__: JSON.stringify(pageSettings(command === 'build' && mode !== 'test')),
     // The smoke driver's test switch: the name of one check to fail on purpose. Only a test's

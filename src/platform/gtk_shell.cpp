@@ -100,10 +100,25 @@ class GtkShell final : public Shell, public AppHandle {
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
+    paint_background();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     load_page();
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_window_present(window_);
+  }
+
+  // The window and the view start in the page's own floor colour, so that no light frame of
+  // GTK's theme or of an empty view shows before the page's first paint.
+  void paint_background() {
+    GdkRGBA colour;
+    if (!gdk_rgba_parse(&colour, context_.window.background.c_str())) return;
+    webkit_web_view_set_background_color(web_view_, &colour);
+    GtkCssProvider* css = gtk_css_provider_new();
+    std::string rule = "window { background-color: " + context_.window.background + "; }";
+    if (gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr))
+      gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
   }
 
   // On a window painted in software the page paces its endless animations (every changed

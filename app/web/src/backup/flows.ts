@@ -56,12 +56,13 @@ export async function importLocalItems(shell: Shell): Promise<void> {
   shell.startSync(false);
 }
 
-// For the note dialog: saves the stored note as a package; its file name shows as a toast.
+// For the note dialog: saves the stored note as a package; the toast says where, as a saved
+// backup does, with the file's name.
 export function downloadNote(shell: Shell, note: Note, readAttachment: AttachmentReader): Promise<void> {
   return shell.runBusy(async () => {
     const archive = await buildNotePackage(note, readAttachment);
     const name = await shell.invoke('save_note_package', { owner: shell.boot.owner, data: toBase64(archive) });
-    shell.showToast(String(name));
+    shell.showToast(`${shell.t('Saved to Downloads')} · ${String(name)}`);
   });
 }
 

@@ -15,6 +15,18 @@ export function typedDirection(text: string): 'auto' | undefined {
   return text === '' ? undefined : 'auto';
 }
 
+// Languages written right to left, by their primary subtag.
+const RIGHT_TO_LEFT = new Set(['ar', 'arc', 'ckb', 'dv', 'fa', 'he', 'iw', 'ks', 'ps', 'sd', 'syr', 'ug', 'ur', 'yi']);
+
+// The direction of a date or time field. The engine writes its digits and separators in the
+// device's locale (the window's `navigator.language`), whatever the page's language, and reads
+// them in that locale's direction: forced the other way, an Arabic locale's field is garbled,
+// and a Latin one in an Arabic page reads 10:00 as 00:10.
+export function formattedFieldDirection(deviceLocale: string | undefined): TextDirection {
+  const primary = (deviceLocale ?? '').split(/[-_@.]/)[0]!.toLowerCase();
+  return RIGHT_TO_LEFT.has(primary) ? 'rtl' : 'ltr';
+}
+
 export interface LanguageDocument {
   readonly documentElement: { lang: string; dir: string };
 }

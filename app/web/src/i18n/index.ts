@@ -17,6 +17,7 @@ export {
   applyDocumentLanguage,
   textDirection,
   typedDirection,
+  formattedFieldDirection,
   deviceLanguages,
   watchDeviceLanguages,
   type TextDirection,

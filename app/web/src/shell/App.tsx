@@ -25,6 +25,7 @@ import { usePanel } from './usePanel';
 import { useShortcuts } from './useShortcuts';
 import { useSounds } from './useSounds';
 import { useSyncEngine } from './useSyncEngine';
+import { Toast } from './Toast';
 import { useToast } from './useToast';
 import { useWindowEvents } from './useWindowEvents';
 import { Vista } from './Vista';
@@ -322,9 +323,7 @@ export function App({ boot: initialBoot, opened: openedAtStart, invoke = bridgeI
             </section>
           </main>
         </div>
-        <p class={toast ? 'toast show' : 'toast'} role="status">
-          {toast}
-        </p>
+        <Toast text={toast} />
         <Panel
           dialogRef={panel.dialogRef}
           kind={panel.kind}

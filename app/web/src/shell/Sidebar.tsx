@@ -121,6 +121,12 @@ export function Sidebar(props: {
       <label class="language" title={t('Language')}>
         <Globe aria-hidden="true" />
         <span>{languageName(shell.locale)}</span>
+        {/* The menu's own box cannot wrap or shorten its text, so the chosen entry is shown
+            on a face of the page's and the menu lies over it, unseen, to be opened. */}
+        <span class="language-choice">
+          <span class="language-face" aria-hidden="true" lang={selection === 'system' ? undefined : selection}>
+            {selection === 'system' ? t('Use device language') : languageName(selection)}
+          </span>
         <select
           aria-label={t('Language')}
           value={selection}
@@ -136,6 +142,7 @@ export function Sidebar(props: {
               </option>
             ))}
         </select>
+        </span>
       </label>
       <div class="update-place" data-place="updates">
         <UpdateButton

@@ -1,7 +1,8 @@
 // The item editor (panel kind `edit`) and the delete confirmation (`remove`). Their fields
 // live in the main component, so returning from the delete confirmation keeps every value.
 import { Plus, Trash2, X } from 'lucide-preact';
-import { typedDirection } from '../i18n';
+import { useRef } from 'preact/hooks';
+import { formattedFieldDirection, typedDirection } from '../i18n';
 import { newId, settingsOf } from '../model';
 import { useShell } from '../shell/services';
 import { GROUP_LABELS, GROUPS, RECURRENCE_LABELS, RECURRENCES } from './groups';
@@ -25,6 +26,7 @@ export function ItemEditor() {
   const set = (change: Partial<EditorFields>) => planner.setEditor((current) => ({ ...current, ...change }));
   const lists = settingsOf(shell.workspace).lists ?? [];
   const newSubtask = fields.newSubtask.trim();
+  const subtaskField = useRef<HTMLInputElement>(null);
   const addSubtask = () => {
     // Read at the moment of the key or click: typing and Enter may come before a render.
     const current = planner.editorRef.current;
@@ -55,11 +57,11 @@ export function ItemEditor() {
       </label>
       <label class="field">
         <span>{t('Date and time')}</span>
-        {/* Dates, times and the reminder minutes read left to right in every language; a
-            right-to-left date-time field would show 10:00 as 00:10. */}
+        {/* The field is written in the device's locale, so it reads in that locale's
+            direction, not the page's. */}
         <input
           type={fields.allDay ? 'date' : 'datetime-local'}
-          dir="ltr"
+          dir={formattedFieldDirection(navigator.language)}
           data-empty={fields.date === '' ? '' : undefined}
           value={fields.date}
           onInput={(event) => set({ date: value(event) })}
@@ -157,6 +159,7 @@ export function ItemEditor() {
           </ul>
           <div class="subtask-add">
             <input
+              ref={subtaskField}
               type="text"
               aria-label={t('Subtask')}
               placeholder={t('Subtask')}
@@ -171,7 +174,17 @@ export function ItemEditor() {
                 addSubtask();
               }}
             />
-            <button type="button" class="plain" disabled={newSubtask === ''} onClick={addSubtask}>
+            {/* The button turns disabled once the field is empty, which would drop the focus:
+                it goes back to the field, where the next subtask is typed. */}
+            <button
+              type="button"
+              class="plain"
+              disabled={newSubtask === ''}
+              onClick={() => {
+                addSubtask();
+                subtaskField.current?.focus();
+              }}
+            >
               <Plus aria-hidden="true" />
               <span>{t('Add')}</span>
             </button>

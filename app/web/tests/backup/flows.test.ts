@@ -44,14 +44,14 @@ const withPhoto = () =>
   packageFile(richNote('sun'), [{ id: PHOTO, image: true, name: 'beach.png' }], { ['files/' + PHOTO]: new Uint8Array([1, 2]) });
 
 describe('note package flows', () => {
-  it('downloads a note as a zip in base64 for the current owner and shows the file name', async () => {
+  it('downloads a note as a zip in base64 for the current owner and shows where it went', async () => {
     const { shell, state, calls } = fakeShell('acct');
     await downloadNote(shell, richNote('sun'), () => ({ name: 'beach.png', data: toBase64(new Uint8Array([7])) }));
     expect(calls).toHaveLength(1);
     const args = calls[0]!.args as { owner: string; data: string };
     expect(args.owner).toBe('acct');
     expect([...fromBase64(args.data).subarray(0, 4)]).toEqual([0x50, 0x4b, 0x03, 0x04]);
-    expect(state.toasts).toEqual(['Mirabont-1.mirnote']);
+    expect(state.toasts).toEqual(['Saved to Downloads · Mirabont-1.mirnote']);
   });
 
   it('signed out, refuses a package with files and stages nothing, but takes a plain one', async () => {

@@ -120,6 +120,12 @@ describe('account panel', () => {
     await page.waitForSelector('.sign-in-status button');
     expect(await page.textContent('.sign-in-status')).toContain('Finish signing in in your browser.');
     expect(await page.isDisabled('dialog .close')).toBe(true);
+    // The one action left is drawn as an enabled button: in the page's text colour, not dimmed.
+    const look = await page.$eval('.sign-in-status button', (button) => {
+      const own = getComputedStyle(button);
+      return { color: own.color, opacity: own.opacity, text: getComputedStyle(document.documentElement).color };
+    });
+    expect(look).toEqual({ color: look.text, opacity: '1', text: 'rgb(242, 243, 255)' });
     await page.click('.sign-in-status button');
     await page.waitForSelector('.sign-in-status button', { state: 'detached' });
     expect(await page.$('dialog .alert')).toBeNull();

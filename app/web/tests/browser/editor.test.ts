@@ -197,6 +197,22 @@ describe('item editor', () => {
     await run.close();
   });
 
+  it('"Add" beside the Subtask field keeps the focus there, so the next subtask can be typed at once', async () => {
+    const run = await openPage(storeWith({}).handler);
+    const { page } = run;
+    await page.click('nav button[aria-label="Tasks"]');
+    await page.click('.tasks-toolbar button.primary');
+    const form = 'dialog[open] form.plan-editor';
+    await page.fill(`${form} input[aria-label=Subtask]`, 'Milk');
+    await page.click(`${form} .subtask-add button`);
+    // Typed with the keyboard only: the keys go wherever the focus is.
+    await page.keyboard.type('Bread');
+    await page.keyboard.press('Enter');
+    expect(await page.locator(`${form} .subtasks li`).allTextContents()).toEqual(['Milk', 'Bread']);
+    expect(await page.$('dialog[open][data-kind=edit]')).not.toBeNull();
+    await run.close();
+  });
+
   it('after saving an event the day view scrolls to its hour', async () => {
     const store = storeWith({});
     const run = await openPage(store.handler);

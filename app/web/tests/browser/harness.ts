@@ -56,6 +56,8 @@ export interface PageOptions {
   prepare?: (page: Page) => Promise<unknown>;
   // The page's query, as the shell may give it ("paint=software").
   query?: string;
+  // The device's language (navigator.language), as a browser context takes it.
+  locale?: string;
 }
 
 // Opens the page with `handler` standing in for every native command.
@@ -71,6 +73,7 @@ export async function openPage(
     viewport,
     ...(options.clock ? { timezoneId: 'UTC' } : {}),
     ...(options.reducedMotion ? { reducedMotion: options.reducedMotion } : {}),
+    ...(options.locale ? { locale: options.locale } : {}),
   });
   // Each step waits for its element or event; the limit only ends a hang (see vite.config.ts).
   context.setDefaultTimeout(120_000);

@@ -113,6 +113,8 @@ describe('message tables fetched with their language', () => {
     ]).toEqual(['ja', 'ja', 'ja', 'ja']);
     await german.refuse(false);
     await page.selectOption('aside select', 'de');
+    // Let the table go only once it was asked for: a release before the request holds it for good.
+    await expect.poll(() => german.requested()).toBe(1);
     await german.release();
     await page.waitForFunction(() => document.documentElement.lang === 'de');
     expect([storedLanguage(store), await page.evaluate(() => localStorage.getItem('mirabont-language'))]).toEqual(['de', 'de']);

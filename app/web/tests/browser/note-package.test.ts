@@ -30,7 +30,19 @@ describe('note packages in the note dialog', () => {
     const zip = Buffer.from(packages[0]!.data, 'base64');
     expect(zip.subarray(0, 4).toString('latin1')).toBe('PK\x03\x04');
     await page.waitForSelector('.toast.show');
-    expect(await page.textContent('.toast')).toContain('.mirnote');
+    expect(await page.textContent('.toast')).toBe('Saved to Downloads · Mirabont-11111111-2222-4333-8444-555555555555.mirnote');
+    // Drawn over the open dialog's backdrop: its own colour, not darkened by it.
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('.toast')!).opacity === '1');
+    const toast = (await page.locator('.toast').boundingBox())!;
+    const shot = await page.screenshot({ clip: { x: toast.x + 4, y: toast.y + toast.height / 2, width: 1, height: 1 } });
+    const pixel = await page.evaluate(async (png) => {
+      const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+      const context = new OffscreenCanvas(1, 1).getContext('2d')!;
+      context.drawImage(image, 0, 0);
+      return [...context.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+    }, shot.toString('base64'));
+    // The toast's background, #313246.
+    expect(pixel.map((channel, i) => Math.abs(channel - [0x31, 0x32, 0x46][i]!) <= 3)).toEqual([true, true, true]);
 
     await page.click('dialog .close');
     await page.click('section.notes .notes-toolbar button.primary');

@@ -96,6 +96,46 @@ describe('page shell in a browser', () => {
   });
 });
 
+describe('the language menu', () => {
+  // What the row shows of the chosen entry: the visible element holding its text, and whether
+  // that text fits it uncut. A select's own text is measured: it does not report an overflow.
+  const shownChoice = () =>
+    [...document.querySelectorAll<HTMLElement>('aside .language *')].flatMap((element) => {
+      const style = getComputedStyle(element);
+      if (style.opacity === '0' || style.visibility !== 'visible' || element.getClientRects().length === 0) return [];
+      if (element instanceof HTMLSelectElement) {
+        const text = element.options[element.selectedIndex]!.text;
+        const context = document.createElement('canvas').getContext('2d')!;
+        context.font = style.font;
+        // Room for the text: the box less its padding and the menu's arrow (about 20 px).
+        const room = element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
+        return [{ text, fits: context.measureText(text).width <= room }];
+      }
+      if (element.children.length > 0 || element.closest('select')) return [];
+      return [{ text: element.textContent, fits: element.scrollWidth <= element.clientWidth }];
+    });
+
+  // The device's language, and the entry's text in it.
+  it.each([
+    ['en-US', 'Use device language'],
+    ['de-DE', 'Gerätesprache verwenden'],
+    ['es-ES', 'Usar el idioma del dispositivo'],
+  ])('on a %s device, "%s" shows uncut and the sidebar does not scroll sideways', async (locale, label) => {
+    const store = memoryStore();
+    const run = await openPage(store.handler, { width: 820, height: 620 }, { locale });
+    const { page } = run;
+    await page.waitForSelector('aside select:not([disabled])');
+    await page.selectOption('aside select', 'ar');
+    await page.waitForFunction(() => document.documentElement.lang === 'ar');
+    await page.waitForSelector('aside select:not([disabled])');
+    await page.selectOption('aside select', 'system');
+    await page.waitForFunction((code) => document.documentElement.lang === code, locale.slice(0, 2));
+    expect(await page.evaluate(shownChoice)).toContainEqual({ text: label, fits: true });
+    expect(await page.evaluate(() => document.querySelector('aside')!.scrollWidth - document.querySelector('aside')!.clientWidth)).toBe(0);
+    await run.close();
+  });
+});
+
 // Three open tasks in the UTC zone, and a store whose saves wait until the test lets them go.
 function heldStore(settings: Record<string, unknown> = {}) {
   const store = memoryStore();

@@ -1,6 +1,7 @@
 import { describe, expect, expectTypeOf, it } from 'vitest';
 import {
   applyDocumentLanguage,
+  formattedFieldDirection,
   languageNames,
   resolveLocale,
   watchDeviceLanguages,
@@ -66,5 +67,25 @@ describe('following the device languages', () => {
     win.dispatchEvent(new Event('languagechange'));
     expect(doc.documentElement).toEqual({ lang: 'ar', dir: 'rtl' });
     stopSystem();
+  });
+});
+
+describe('the direction of date and time fields', () => {
+  // The locale as the window reports it (WebKitGTK passes a POSIX locale's modifier through).
+  it.each([
+    ['ar-EG', 'rtl'],
+    ['ar', 'rtl'],
+    ['AR_eg', 'rtl'],
+    ['he-IL', 'rtl'],
+    ['fa-IR', 'rtl'],
+    ['ur-PK@latin', 'rtl'],
+    ['en-US', 'ltr'],
+    ['de-DE@euro', 'ltr'],
+    ['C', 'ltr'],
+    ['', 'ltr'],
+    [undefined, 'ltr'],
+    ['arn-CL', 'ltr'],
+  ])('%s reads %s', (locale, direction) => {
+    expect(formattedFieldDirection(locale)).toBe(direction);
   });
 });
