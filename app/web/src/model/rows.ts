@@ -78,20 +78,22 @@ export function compareWhen(a: string | null, b: string | null): number {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-// Tasks in list order: unordered ones (null counts as −1) first, ties by `when`. Remaining ties
-// go by creation time and then by id, so the list does not depend on the order the records
-// happen to stand in the workspace, which `load` changes (it hands them back sorted by id).
-// The reorder by drag works on this same order.
-export function taskOrder(rows: ItemRow[]): ItemRow[] {
+// The list order of two tasks: unordered ones (null counts as −1) first, ties by `when`.
+// Remaining ties go by creation time and then by id, so the list does not depend on the order
+// the records happen to stand in the workspace, which `load` changes (it hands them back
+// sorted by id). The reorder by drag works on this same order.
+export function compareTasks(a: ItemRow, b: ItemRow): number {
   const order = (row: ItemRow) => (typeof row.item.manualOrder === 'number' ? row.item.manualOrder : -1);
   const created = (row: ItemRow) => (Number.isFinite(row.item.createdAt) ? row.item.createdAt : 0);
-  return rows
-    .filter((row) => row.item.kind === 'todo')
-    .sort(
-      (a, b) =>
-        order(a) - order(b) ||
-        compareWhen(a.item.when, b.item.when) ||
-        created(a) - created(b) ||
-        (a.id < b.id ? -1 : a.id > b.id ? 1 : 0),
-    );
+  return (
+    order(a) - order(b) ||
+    compareWhen(a.item.when, b.item.when) ||
+    created(a) - created(b) ||
+    (a.id < b.id ? -1 : a.id > b.id ? 1 : 0)
+  );
+}
+
+// Tasks in list order.
+export function taskOrder(rows: readonly ItemRow[]): ItemRow[] {
+  return rows.filter((row) => row.item.kind === 'todo').sort(compareTasks);
 }
