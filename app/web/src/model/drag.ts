@@ -59,6 +59,9 @@ export function moveToDate(workspace: Workspace, drag: DragSnapshot, day: string
 
 export function reorderTask(workspace: Workspace, drag: DragSnapshot, targetId: string, placement: Placement): boolean {
   if (drag.id === targetId) return false;
+  // Read before anything else reads `plans`: in a draft it is then still the shared frozen
+  // object, whose list order is kept.
+  const all = taskOrder(itemRows(workspace));
   const dragged = entryOf(workspace, drag.id);
   const target = entryOf(workspace, targetId);
   const draggedValue = dragged && isEventOrTodo(dragged.value) ? upgradeItem(dragged.value) : null;
@@ -69,7 +72,6 @@ export function reorderTask(workspace: Workspace, drag: DragSnapshot, targetId: 
   if (dragged!.conflict === true) fail('conflict');
   if (targetValue.done !== draggedValue.done) return false;
 
-  const all = taskOrder(itemRows(workspace));
   const section = all.filter((row) => row.item.done === draggedValue.done);
   const from = section.findIndex((row) => row.id === drag.id);
   let to = section.findIndex((row) => row.id === targetId) + (placement === 'after' ? 1 : 0);
