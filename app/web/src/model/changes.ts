@@ -31,3 +31,24 @@ export function noteCommittedPlans(from: object, next: object, ids: ReadonlySet<
 }
 
 export const commitOf = (plans: object) => commits.of(plans);
+
+// A value derived from a frozen `plans`, kept per `plans` and brought forward by `forward`
+// from the value kept for the `plans` a commit started from; `compute` reads every entry.
+export function perPlans<T>(
+  compute: (plans: Record<string, unknown>) => T,
+  forward: (previous: T, from: Record<string, unknown>, next: Record<string, unknown>, ids: ReadonlySet<string>) => T | undefined,
+): (plans: Record<string, unknown>) => T {
+  const kept = new WeakMap<object, { value: T }>();
+  return (plans) => {
+    if (!Object.isFrozen(plans)) return compute(plans);
+    const found = kept.get(plans);
+    if (found) return found.value;
+    const change = commitOf(plans);
+    const previous = change && kept.get(change.from);
+    const value = previous
+      ? (forward(previous.value, change.from as Record<string, unknown>, plans, change.ids) ?? compute(plans))
+      : compute(plans);
+    kept.set(plans, { value });
+    return value;
+  };
+}

@@ -70,9 +70,10 @@ function walk<T extends { id: string }>(
   previous: readonly T[] | undefined,
   touched: ReadonlySet<string> | undefined,
   take: (id: string, value: unknown) => T | undefined,
-): { list: T[]; changed: { row: T; at: number }[] } {
+): { list: T[]; changed: { row: T; at: number }[]; dropped: T[] } {
   const list: T[] = [];
   const changed: { row: T; at: number }[] = [];
+  const dropped: T[] = [];
   let next = 0;
   for (const id of Object.keys(plans)) {
     if (!previous || touched!.has(id)) {
@@ -81,10 +82,11 @@ function walk<T extends { id: string }>(
       continue;
     }
     // Untouched entries keep their relative order: one that was taken is the next one left.
-    while (next < previous.length && touched!.has(previous[next]!.id)) next += 1;
+    while (next < previous.length && touched!.has(previous[next]!.id)) dropped.push(previous[next++]!);
     if (previous[next]?.id === id) list.push(previous[next++]!);
   }
-  return { list, changed };
+  for (; previous && next < previous.length; next++) if (touched!.has(previous[next]!.id)) dropped.push(previous[next]!);
+  return { list, changed, dropped };
 }
 
 interface KeptList<T> {
@@ -96,13 +98,13 @@ interface KeptList<T> {
 const rowsByPlans = new WeakMap<object, KeptList<ItemRow>>();
 const notesByPlans = new WeakMap<object, KeptList<NoteRow>>();
 const rowLineage = new Lineage<readonly ItemRow[]>();
-const changedRows = new WeakMap<readonly ItemRow[], RowChange['changed']>();
+const changedRows = new WeakMap<readonly ItemRow[], Pick<RowChanges, 'changed' | 'dropped'>>();
 
 function derived<T extends { id: string }>(
   workspace: Workspace,
   kept: WeakMap<object, KeptList<T>>,
   take: (zone: string) => (id: string, value: unknown) => T | undefined,
-  made?: (list: T[], from: KeptList<T>, changed: { row: T; at: number }[], ids: ReadonlySet<string>) => void,
+  made?: (list: T[], from: KeptList<T>, walked: ReturnType<typeof walk<T>>, ids: ReadonlySet<string>) => void,
 ): T[] {
   const plans = plansOf(workspace);
   const zone = referenceZone(workspace);
@@ -112,11 +114,12 @@ function derived<T extends { id: string }>(
   const commit = frozen ? commitOf(plans) : undefined;
   const from = commit && kept.get(commit.from);
   const forward = from && from.zone === zone ? from : undefined;
-  const { list, changed } = walk(plans, forward?.list, commit?.ids, take(zone));
+  const walked = walk(plans, forward?.list, commit?.ids, take(zone));
+  const { list } = walked;
   if (frozen) {
     Object.freeze(list);
     kept.set(plans, { list, zone });
-    if (forward) made?.(list, forward, changed, commit!.ids);
+    if (forward) made?.(list, forward, walked, commit!.ids);
   }
   return list;
 }
@@ -126,18 +129,20 @@ export function itemRows(workspace: Workspace): ItemRow[] {
     workspace,
     rowsByPlans,
     (zone) => (id, value) => (isEventOrTodo(value) ? rowOf(id, value, zone) : undefined),
-    (list, from, changed, ids) => {
+    (list, from, { changed, dropped }, ids) => {
       rowLineage.note(from.list, list, ids);
-      changedRows.set(list, changed);
+      changedRows.set(list, { changed, dropped });
     },
   );
 }
 
-// For rows brought forward by a commit: the rows they came from, the ids the commit touched
-// and the rows of those ids that are left, with their places.
-export function rowChanges(rows: readonly ItemRow[]): (Change<readonly ItemRow[]> & RowChange) | undefined {
+// For rows brought forward by a commit: the rows they came from, the ids the commit touched,
+// the rows of those ids that are left, with their places, and the rows of those ids before.
+export type RowChanges = Change<readonly ItemRow[]> & RowChange & { dropped: readonly ItemRow[] };
+
+export function rowChanges(rows: readonly ItemRow[]): RowChanges | undefined {
   const change = rowLineage.of(rows);
-  return change && { ...change, changed: changedRows.get(rows)! };
+  return change && { ...change, ...changedRows.get(rows)! };
 }
 
 // Ascending by `manualOrder` with null last, then newest first; ties in the order of plans.

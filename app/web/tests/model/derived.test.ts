@@ -1,5 +1,5 @@
-// The rows, the task order, the notes and the occurrences a commit brings forward from the
-// entries it touched, against the same made again from every entry: random commits through the
+// The rows, the task order, the notes, the occurrences and the sync counts a commit brings
+// forward from the entries it touched, against the same made again from every entry: random commits through the
 // real commit chain, each followed by the reads the screens make, so that what was kept for
 // one workspace is carried into the next.
 import fc from 'fast-check';
@@ -9,6 +9,8 @@ import {
   type Item, type PlanRecord, type Workspace,
 } from '../../src/model';
 import { createCommitChain } from '../../src/shell/commits';
+import { openTaskCount } from '../../src/shell/Sidebar';
+import { conflictsOf, hasOversizePending, pendingCount } from '../../src/sync/status';
 import { dayLanes } from '../../src/views/lanes';
 import { dayBlocks, dayOccurrenceCount, dayOccurrences, firstOccurrences } from '../../src/views/occurrences';
 import { item, workspaceOf } from './fixtures';
@@ -44,15 +46,27 @@ const change = fc.oneof(
   { weight: 2, arbitrary: fc.record({ op: fc.constant('remove' as const), id: fc.constantFrom(...ids) }) },
   { weight: 2, arbitrary: fc.record({ op: fc.constant('again' as const), id: fc.constantFrom(...ids), value: record }) },
   { weight: 1, arbitrary: fc.record({ op: fc.constant('zone' as const), zone: fc.constantFrom('UTC', 'America/New_York', 'Asia/Kathmandu') }) },
+  // As the sync engine does: an edit acknowledged, an entry marked in conflict or resolved.
+  { weight: 2, arbitrary: fc.record({ op: fc.constantFrom('settle' as const, 'conflict' as const, 'resolve' as const), id: fc.constantFrom(...ids) }) },
 );
 type Change = typeof change extends fc.Arbitrary<infer T> ? T : never;
 
 function apply(draft: Workspace, step: Change): void {
-  if (step.op === 'zone') stageEdit(draft, SETTINGS_ID, { kind: 'settings', timeZone: step.zone });
-  else if (step.op === 'stage') stageEdit(draft, step.id, step.value);
+  if (step.op === 'zone') return stageEdit(draft, SETTINGS_ID, { kind: 'settings', timeZone: step.zone });
+  const entry = draft.plans[step.id];
+  if (step.op === 'settle' || step.op === 'conflict' || step.op === 'resolve') {
+    if (!entry) return;
+    if (step.op === 'settle') delete entry.pending;
+    else if (step.op === 'conflict') entry.conflict = true;
+    else delete entry.conflict;
+    return;
+  }
+  // An entry in conflict takes no edit.
+  if (entry?.conflict) return;
+  if (step.op === 'stage') stageEdit(draft, step.id, step.value);
   else if (step.op === 'remove') {
-    if (draft.plans[step.id]) stageEdit(draft, step.id, null);
-  } else {
+    if (entry) stageEdit(draft, step.id, null);
+  } else if (step.op === 'again') {
     delete draft.plans[step.id];
     stageEdit(draft, step.id, step.value);
   }
@@ -68,7 +82,11 @@ function reads(workspace: Workspace, fresh: boolean) {
       ? { rows: index!.on(day), count: index!.count(day), first: index!.on(day, 2), blocks: dayLanes(index!.on(day), 'week') }
       : { rows: dayOccurrences(rows, day), count: dayOccurrenceCount(rows, day), first: firstOccurrences(rows, day, 2), blocks: dayBlocks(rows, day, 'week') },
   );
-  return { rows, tasks: taskOrder(rows).map((row) => row.id), notes: noteRows(workspace).map((row) => row.id), days };
+  return {
+    rows, tasks: taskOrder(rows).map((row) => row.id), notes: noteRows(workspace).map((row) => row.id), days,
+    open: openTaskCount(rows), pending: pendingCount(workspace), oversize: hasOversizePending(workspace),
+    conflicts: conflictsOf(workspace).map(({ id }) => id),
+  };
 }
 
 describe('derived data brought forward by commits', () => {
