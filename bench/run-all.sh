@@ -66,7 +66,7 @@ with_bus "$bin/bridge_probe" "$work/bridge-data" "${BRIDGE_SMALL_CALLS:-2000}" "
 unset WEBKIT_DISABLE_DMABUF_RENDERER WEBKIT_DISABLE_COMPOSITING_MODE
 echo "== views in the real window =="
 mkdir -p "$work/views-data"
-with_bus "$bin/views_probe" "$work/views-data" "${VIEW_ROUNDS:-40}" 2>"$results/views.log" | quiet | tee "$results/views.txt"
+with_bus "$bin/views_probe" "$work/views-data" "${VIEW_ROUNDS:-40}" 10000 "${TASK_ROUNDS:-11}" 2>"$results/views.log" | quiet | tee "$results/views.txt"
 
 echo "== start-up and memory =="
 # The idle rows: PSS after 3 s, then CPU over the next 10 s (the display server's beside it),
