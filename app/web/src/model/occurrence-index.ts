@@ -28,8 +28,6 @@ export interface OccurrenceIndex {
   each(day: string, visit: (row: ItemRow, when: string) => boolean | void): void;
   // How many occur on the day, without copying the repetitions.
   count(day: string): number;
-  // The indexed rows of these ids; asked before the index is brought forward to other rows.
-  rowsOf(ids: Iterable<string>): ItemRow[];
 }
 
 // The occurrence of `row` whose `when` is `when`: the row itself on its own start, else a copy.
@@ -141,6 +139,8 @@ export interface RowChange {
 // it takes over. Entries keep their rank; a changed row gets its old rank while that still
 // lies between its neighbours', else one between theirs. Undefined when ranks run out of room.
 function updated(lists: Lists, change: RowChange & { rows: readonly ItemRow[] }): Lists | undefined {
+  // A change of many rows is indexed again from the start, which costs less then.
+  if (change.ids.size > 64 && change.ids.size * 8 > change.rows.length) return undefined;
   const next: Lists = {
     starting: new Map(lists.starting), daily: lists.daily, weekly: new Map(lists.weekly), monthly: new Map(lists.monthly),
     yearly: new Map(lists.yearly), starts: new Map(lists.starts), entries: lists.entries,
@@ -234,7 +234,7 @@ export function indexOccurrences(rows: readonly ItemRow[], from?: { index: Occur
   return index;
 }
 
-function indexOf({ starting, daily, weekly, monthly, yearly, starts, entries }: Lists): OccurrenceIndex {
+function indexOf({ starting, daily, weekly, monthly, yearly, starts }: Lists): OccurrenceIndex {
   // How many of the ascending `texts` come before `day`.
   const countBefore = (texts: string[], day: string) => placeOf(texts, day, byText);
 
@@ -273,7 +273,6 @@ function indexOf({ starting, daily, weekly, monthly, yearly, starts, entries }: 
       return repeating.reduce((sum, list) => sum + (list.length === 0 ? 0 : countBefore(starts.get(list)!, day)), own!.length);
     },
     each,
-    rowsOf: (ids) => [...ids].flatMap((id) => entries.get(id)?.row ?? []),
     on(day, limit = Infinity) {
       const found: ItemRow[] = [];
       if (limit > 0) each(day, (row, when) => found.push(occurrenceOf(row, when)) < limit);

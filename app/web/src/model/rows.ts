@@ -62,9 +62,10 @@ const own = (object: unknown, key: string): unknown =>
 
 const plansOf = (workspace: Workspace) => (own(workspace, 'plans') ?? {}) as Record<string, unknown>;
 
-// The entries' values in the order of `plans` that `keep` takes, brought forward from those
-// taken from the `plans` a commit started from when they were kept: entries it did not touch
-// are taken again as they were, without being read.
+// What `take` makes of the entries' values, in the order of `plans`. Given what it made for the
+// `plans` a commit started from and the ids the commit touched, only those entries are read:
+// the others are taken over as they were. Also answers what it made of the touched entries,
+// with their places, and what it had made of them before.
 function walk<T extends { id: string }>(
   plans: Record<string, unknown>,
   previous: readonly T[] | undefined,
@@ -146,6 +147,8 @@ export function rowChanges(rows: readonly ItemRow[]): RowChanges | undefined {
 }
 
 // Ascending by `manualOrder` with null last, then newest first; ties in the order of plans.
+const sortedNotes = new WeakMap<readonly NoteRow[], NoteRow[]>();
+
 export function noteRows(workspace: Workspace): NoteRow[] {
   const notes = derived(workspace, notesByPlans, () => (id, value) =>
     isObject(value) && value.kind === 'note' ? { id, value: value as unknown as Note } : undefined,
@@ -158,7 +161,6 @@ export function noteRows(workspace: Workspace): NoteRow[] {
   }
   return sorted;
 }
-const sortedNotes = new WeakMap<readonly NoteRow[], NoteRow[]>();
 
 // Compares `when` texts, a missing one counting as later than any date.
 export function compareWhen(a: string | null, b: string | null): number {

@@ -3,7 +3,7 @@
 // read each shown day from the index once per change of rows. Screens that show a few of a
 // day's occurrences and a count ask for just that, and the day and week views ask for their
 // blocks, so repetitions they do not show are never copied.
-import { indexOccurrences, occurrenceOf, rowChanges, type ItemRow, type OccurrenceIndex } from '../model';
+import { indexOccurrences, occurrenceOf, rowChanges, type ItemRow, type OccurrenceIndex, type RowChanges } from '../model';
 import { laneBuilder, startHoursAt, type Block, type BoardMode } from './lanes';
 
 interface Kept {
@@ -17,9 +17,9 @@ const cache = new WeakMap<readonly ItemRow[], Kept>();
 
 // The days whose occurrences a change of rows may have changed: every day once a repeating row
 // came or went, else the start days of the rows that did.
-function reachedDays(from: Kept, change: NonNullable<ReturnType<typeof rowChanges>>): ((day: string) => boolean) | undefined {
+function reachedDays(change: RowChanges): ((day: string) => boolean) | undefined {
   const days = new Set<string>();
-  const rows = [...from.index.rowsOf(change.ids), ...change.changed.map(({ row }) => row)];
+  const rows = [...change.dropped, ...change.changed.map(({ row }) => row)];
   for (const { item } of rows) {
     if (item.when === null) continue;
     if (item.recurrence !== 'none') return undefined;
@@ -35,7 +35,7 @@ function kept(rows: readonly ItemRow[]): Kept {
   const change = rowChanges(rows);
   const from = change && cache.get(change.from);
   if (from && change) {
-    const reached = reachedDays(from, change);
+    const reached = reachedDays(change);
     const keep = <V,>(map: Map<string, V>, dayOf: (key: string) => string) =>
       new Map(reached ? [...map].filter(([key]) => !reached(dayOf(key))) : []);
     found = {
