@@ -4,7 +4,7 @@
 // its own bucket of each kind and gives what occurrencesOn gives for it: the rows starting
 // that day, copies of the repeating rows that started before, by `when` with ties in row order.
 
-import type { ItemRow } from './rows';
+import type { ItemRow, RowChange } from './rows';
 import { utcMidnight } from './time';
 
 const DAY_MS = 86_400_000;
@@ -126,13 +126,6 @@ function built(rows: readonly ItemRow[]): Lists {
   for (const bucket of lists.starting.values()) bucket.sort(before);
   order(lists.daily);
   return lists;
-}
-
-// What a change of rows did: the ids it touched and the rows of those ids that are left, with
-// their places in the rows after it.
-export interface RowChange {
-  ids: ReadonlySet<string>;
-  changed: readonly { row: ItemRow; at: number }[];
 }
 
 // The lists after `change`, sharing every list it did not reach with `lists`, whose entry map

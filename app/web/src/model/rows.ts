@@ -3,7 +3,6 @@
 // `plans` and brought forward after a commit from the entries it touched.
 
 import { commitOf, Lineage, type Change } from './changes';
-import type { RowChange } from './occurrence-index';
 import { isEventOrTodo, upgradeItem, type Item, type LegacyItem, type Note } from './records';
 import { isTimeValue } from './time';
 import { isObject } from './values';
@@ -135,6 +134,13 @@ export function itemRows(workspace: Workspace): ItemRow[] {
       changedRows.set(list, { changed, dropped });
     },
   );
+}
+
+// What a change of rows did: the ids it touched and the rows of those ids that are left, with
+// their places in the rows after it.
+export interface RowChange {
+  ids: ReadonlySet<string>;
+  changed: readonly { row: ItemRow; at: number }[];
 }
 
 // For rows brought forward by a commit: the rows they came from, the ids the commit touched,
