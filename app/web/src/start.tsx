@@ -20,7 +20,8 @@ export async function start(record: BootRecord, tracker: UsageTracker, root: HTM
   const track: Track = record.smoke
     ? (...args: unknown[]) => void recorded.push(args as RecordedEvent)
     : (event, target, reason) => tracker.track(event, target, reason);
-  const opened = openWorkspace(record.data);
+  // The payload was just read from `load` and the boot record only passes it on.
+  const opened = openWorkspace(record.data, true);
   // Without its table the page opens in English and shows the language once a later fetch
   // brings it; a missing translation is no reason to keep the user from the planner.
   const locale = startLocale(opened.workspace, record.smoke, localStore, deviceLanguages(window));

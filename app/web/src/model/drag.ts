@@ -4,6 +4,7 @@
 
 import { fail } from './errors';
 import { isEventOrTodo, upgradeItem, type Item } from './records';
+import { newOrders } from './new-orders';
 import { itemRows, taskOrder, withWhen } from './rows';
 import { utcMidnight } from './time';
 import { entryOf, referenceZone, stageEdit, type Workspace } from './workspace';
@@ -58,6 +59,9 @@ export function moveToDate(workspace: Workspace, drag: DragSnapshot, day: string
 
 export function reorderTask(workspace: Workspace, drag: DragSnapshot, targetId: string, placement: Placement): boolean {
   if (drag.id === targetId) return false;
+  // Read before anything else reads `plans`: in a draft it is then still the shared frozen
+  // object, whose list order is kept.
+  const all = taskOrder(itemRows(workspace));
   const dragged = entryOf(workspace, drag.id);
   const target = entryOf(workspace, targetId);
   const draggedValue = dragged && isEventOrTodo(dragged.value) ? upgradeItem(dragged.value) : null;
@@ -68,25 +72,23 @@ export function reorderTask(workspace: Workspace, drag: DragSnapshot, targetId: 
   if (dragged!.conflict === true) fail('conflict');
   if (targetValue.done !== draggedValue.done) return false;
 
-  const all = taskOrder(itemRows(workspace));
-  const section = all.filter((row) => row.item.done === draggedValue.done).map((row) => row.id);
-  const from = section.indexOf(drag.id);
-  let to = section.indexOf(targetId) + (placement === 'after' ? 1 : 0);
+  const section = all.filter((row) => row.item.done === draggedValue.done);
+  const from = section.findIndex((row) => row.id === drag.id);
+  let to = section.findIndex((row) => row.id === targetId) + (placement === 'after' ? 1 : 0);
   if (to > from) to -= 1;
   if (from === to) return false;
   section.splice(to, 0, ...section.splice(from, 1));
 
-  // Positions count over all tasks; every check runs before the first change.
-  const changes: [string, Item][] = [];
+  // The whole list with the section reordered in its places; positions count over all tasks.
+  // Only the tasks whose number that order needs changed get a new one; every check runs
+  // before the first change.
   let next = 0;
-  all.forEach((row, n) => {
-    const id = row.item.done === draggedValue.done ? section[next++]! : row.id;
-    const entry = entryOf(workspace, id)!;
-    const value = upgradeItem(entry.value as Item);
-    if (value.manualOrder === n) return;
-    if (entry.conflict === true) fail('conflict');
-    changes.push([id, { ...value, manualOrder: n }]);
-  });
-  for (const [id, value] of changes) stageEdit(workspace, id, value);
+  const wanted = all.map((row) => (row.item.done === draggedValue.done ? section[next++]! : row));
+  const inConflict = (id: string) => entryOf(workspace, id)!.conflict === true;
+  const changes = newOrders(wanted, inConflict);
+  for (const id of changes.keys()) if (inConflict(id)) fail('conflict');
+  for (const [id, manualOrder] of changes) {
+    stageEdit(workspace, id, { ...upgradeItem(entryOf(workspace, id)!.value as Item), manualOrder });
+  }
   return true;
 }

@@ -120,9 +120,11 @@ export function migrateWorkspace(workspace: Workspace): Workspace {
 
 // The workspace to start from after `load`: a migrated deep copy of the stored payload, or of
 // the empty workspace when nothing is stored. `needsSave` tells the shell to save it once.
-export function openWorkspace(data: unknown): { workspace: Workspace; needsSave: boolean } {
+// A caller that hands over the only reference to a payload just read (`owned`) has it
+// migrated in place instead: copying ten thousand records costs the first start a lot.
+export function openWorkspace(data: unknown, owned = false): { workspace: Workspace; needsSave: boolean } {
   if (data !== null && !isObject(data)) fail('invalid_backup');
-  const copy = (data === null ? emptyWorkspace() : structuredClone(data)) as Workspace;
+  const copy = (data === null ? emptyWorkspace() : owned ? data : structuredClone(data)) as Workspace;
   const needsSave = data === null || copy.schema !== SCHEMA;
   return { workspace: migrateWorkspace(copy), needsSave };
 }

@@ -4,8 +4,8 @@ import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { Calendar, ChevronRight, CloudCheck, CloudOff, Globe, ListChecks, NotebookPen, Search, TriangleAlert } from 'lucide-preact';
 import { languageName, languageNames, menuSelection, type LanguageCode } from '../i18n';
-import type { ItemRow } from '../model';
-import { isSettled } from '../sync/entries';
+import { rowChanges, type ItemRow, type Workspace } from '../model';
+import { conflictsOf, pendingCount } from '../sync/status';
 import { appMarkUrl } from '../theme/brand';
 import { UpdateButton } from '../updates/UpdateButton';
 import { usePlanner } from '../views/planner';
@@ -17,24 +17,26 @@ const TAB_ICONS = { calendar: Calendar, tasks: ListChecks, notes: NotebookPen };
 const ORDER: TabKey[] = ['calendar', 'tasks', 'notes'];
 
 // Counted once per rows array: the sidebar and the digest show it on every render.
-const openCounts = new WeakMap<ItemRow[], number>();
+// Kept per rows array; rows a commit brought forward count from the rows they came from.
+const openCounts = new WeakMap<readonly ItemRow[], number>();
+const isOpenTask = (row: ItemRow) => row.item.kind === 'todo' && !row.item.done;
 
 export function openTaskCount(rows: ItemRow[]): number {
   let count = openCounts.get(rows);
-  if (count === undefined) openCounts.set(rows, (count = rows.filter((row) => row.item.kind === 'todo' && !row.item.done).length));
+  if (count !== undefined) return count;
+  const change = rowChanges(rows);
+  const previous = change && openCounts.get(change.from);
+  count =
+    previous === undefined
+      ? rows.filter(isOpenTask).length
+      : previous - change!.dropped.filter(isOpenTask).length + change!.changed.filter(({ row }) => isOpenTask(row)).length;
+  if (Object.isFrozen(rows)) openCounts.set(rows, count);
   return count;
 }
 
-// Kept per workspace only when it is frozen (as the commit chain holds it): it cannot change.
-const settled = new WeakMap<object, boolean>();
-const settledOnce = (workspace: Parameters<typeof isSettled>[0]) => {
-  let found = settled.get(workspace);
-  if (found === undefined) {
-    found = isSettled(workspace);
-    if (Object.isFrozen(workspace)) settled.set(workspace, found);
-  }
-  return found;
-};
+// What isSettled tells, from the counts kept per workspace instead of a walk over every entry.
+const settledOnce = (workspace: Workspace) =>
+  workspace.more !== true && workspace.flight.length === 0 && pendingCount(workspace) === 0 && conflictsOf(workspace).length === 0;
 
 export function Sidebar(props: {
   tab: TabKey;

@@ -5,9 +5,11 @@
 // `save` answered; a refused save makes the window stale for the rest of its life. The text
 // sent is the whole workspace, written from the kept texts of the objects it shares; the
 // change's patches tell which entries of the large members it touched, so the rest are not
-// looked up one by one.
+// looked up one by one; the same keys tell the rows and orders kept for the workspace which
+// entries to read again.
 import { enablePatches, freeze, produce, type Patch } from 'immer';
 import { withJsonText, type Invoke } from '../bridge';
+import { noteCommittedPlans } from '../model/changes';
 import { codeError } from './errors';
 import { frozenJson, type Touched } from './frozen-json';
 
@@ -32,6 +34,10 @@ function touchedBy(patches: readonly Patch[], from: object): Touched | undefined
   }
   return { from, keys };
 }
+
+// The `plans` of a workspace, whose derived data (rows, notes, task order) is brought forward
+// from the entries a commit touched.
+const planOf = (workspace: unknown) => (workspace as { plans?: object }).plans ?? {};
 
 export interface CommitState<W> {
   workspace: W;
@@ -75,7 +81,10 @@ export function createCommitChain<W>(options: {
       (made) => (patches = made),
     ) as W;
     if (!changed) return false;
-    const data = withJsonText(next as object, frozenJson(next, touchedBy(patches, current.workspace as object))!) as W;
+    const touched = touchedBy(patches, current.workspace as object);
+    const plansTouched = touched?.keys.get('plans');
+    if (plansTouched) noteCommittedPlans(planOf(current.workspace), planOf(next), plansTouched);
+    const data = withJsonText(next as object, frozenJson(next, touched)!) as W;
     let version: number;
     try {
       version = (await options.invoke('save', { owner: options.owner(), version: current.version, data })) as number;

@@ -2,6 +2,7 @@
 // the upload and its error) and those read from the workspace (pending count, conflicts,
 // oversize pending, active).
 import type { PlanEntry, Workspace } from '../model';
+import { perPlans } from '../model/changes';
 import { isInConflict, isPending } from './entries';
 import { isOversize } from './records';
 
@@ -27,18 +28,44 @@ export interface SyncStatus extends RunStatus {
 
 export const initialRunStatus = (): RunStatus => ({ syncing: false, online: true, error: '', upload: null, uploadError: '' });
 
+// Counted once per frozen `plans` and brought forward after a commit from the entries it
+// touched, so a render after a change does not walk every entry.
+const entryIn = (plans: Record<string, unknown>, id: string) =>
+  (Object.prototype.hasOwnProperty.call(plans, id) ? plans[id] : undefined) as PlanEntry | undefined;
+
+function counter(counts: (entry: PlanEntry | undefined) => boolean) {
+  return perPlans(
+    (plans) => Object.values(plans).filter((entry) => counts(entry as PlanEntry)).length,
+    (previous, from, next, ids) => {
+      let count = previous;
+      for (const id of ids) count += Number(counts(entryIn(next, id))) - Number(counts(entryIn(from, id)));
+      return count;
+    },
+  );
+}
+
+const pendingIn = counter(isPending);
+const oversizeIn = counter((entry) => isPending(entry) && isOversize(entry!.value));
+const conflictsIn = perPlans(
+  (plans) =>
+    Object.entries(plans as Record<string, PlanEntry>)
+      .filter(([, entry]) => isInConflict(entry))
+      .map(([id, entry]) => ({ id, entry })),
+  // Conflicts are few: the kept list stands while the commit touched none of them.
+  (previous, from, next, ids) =>
+    [...ids].some((id) => isInConflict(entryIn(from, id)) || isInConflict(entryIn(next, id))) ? undefined : previous,
+);
+
 export function pendingCount(workspace: Workspace): number {
-  return Object.values(workspace.plans).filter(isPending).length;
+  return pendingIn(workspace.plans);
 }
 
 export function conflictsOf(workspace: Workspace): { id: string; entry: PlanEntry }[] {
-  return Object.entries(workspace.plans)
-    .filter(([, entry]) => isInConflict(entry))
-    .map(([id, entry]) => ({ id, entry }));
+  return conflictsIn(workspace.plans);
 }
 
 export function hasOversizePending(workspace: Workspace): boolean {
-  return Object.values(workspace.plans).some((entry) => isPending(entry) && isOversize(entry.value));
+  return oversizeIn(workspace.plans) > 0;
 }
 
 export function isActive(workspace: Workspace): boolean {

@@ -3,7 +3,7 @@
 // read each shown day from the index once per change of rows. Screens that show a few of a
 // day's occurrences and a count ask for just that, and the day and week views ask for their
 // blocks, so repetitions they do not show are never copied.
-import { indexOccurrences, occurrenceOf, type ItemRow, type OccurrenceIndex } from '../model';
+import { indexOccurrences, occurrenceOf, rowChanges, type ItemRow, type OccurrenceIndex, type RowChanges } from '../model';
 import { laneBuilder, startHoursAt, type Block, type BoardMode } from './lanes';
 
 interface Kept {
@@ -13,11 +13,41 @@ interface Kept {
   blocks: Map<string, Block[]>;
 }
 
-const cache = new WeakMap<ItemRow[], Kept>();
+const cache = new WeakMap<readonly ItemRow[], Kept>();
 
-function kept(rows: ItemRow[]): Kept {
+// The days whose occurrences a change of rows may have changed: every day once a repeating row
+// came or went, else the start days of the rows that did.
+function reachedDays(change: RowChanges): ((day: string) => boolean) | undefined {
+  const days = new Set<string>();
+  const rows = [...change.dropped, ...change.changed.map(({ row }) => row)];
+  for (const { item } of rows) {
+    if (item.when === null) continue;
+    if (item.recurrence !== 'none') return undefined;
+    days.add(item.when.slice(0, 10));
+  }
+  return (day) => days.has(day);
+}
+
+function kept(rows: readonly ItemRow[]): Kept {
   let found = cache.get(rows);
-  if (!found) cache.set(rows, (found = { index: indexOccurrences(rows), days: new Map(), counts: new Map(), blocks: new Map() }));
+  if (found) return found;
+  // Rows a commit brought forward: the index and the days read are brought forward too.
+  const change = rowChanges(rows);
+  const from = change && cache.get(change.from);
+  if (from && change) {
+    const reached = reachedDays(change);
+    const keep = <V,>(map: Map<string, V>, dayOf: (key: string) => string) =>
+      new Map(reached ? [...map].filter(([key]) => !reached(dayOf(key))) : []);
+    found = {
+      days: keep(from.days, (key) => key),
+      counts: keep(from.counts, (key) => key),
+      blocks: keep(from.blocks, (key) => key.slice(key.indexOf(' ') + 1)),
+      index: indexOccurrences(rows, { index: from.index, change }),
+    };
+  } else {
+    found = { index: indexOccurrences(rows), days: new Map(), counts: new Map(), blocks: new Map() };
+  }
+  cache.set(rows, found);
   return found;
 }
 

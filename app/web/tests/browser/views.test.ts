@@ -2,7 +2,7 @@
 // reordering items by drag and drop, and what may not be dragged.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Item, PlanEntry, Workspace } from '../../src/model';
+import { itemRows, taskOrder, type Item, type PlanEntry, type Workspace } from '../../src/model';
 import { A, B, C, D, item, task, workspaceOf } from '../model/fixtures';
 import { memoryStore, openPage, startHarness, stopHarness } from './harness';
 
@@ -244,7 +244,9 @@ describe('task list', () => {
     // First onto the lower half of the last open task: it goes to the end of the section.
     await dragTo(page, row('First'), row('Third'), ({ target }) => target.height - 3);
     await expect.poll(() => titles(page, 'open')).toEqual(['Second', 'Third', 'First']);
-    expect([A, B, C, D].map((id) => stored(store, id)!.manualOrder)).toEqual([2, 0, 1, 3]);
+    // What is stored reads back in that order; only the numbers it needs were changed.
+    expect(taskOrder(itemRows(store.state.data as Workspace)).map((row) => row.item.title)).toEqual(['Second', 'Third', 'First', 'Finished']);
+    expect([A, B, C, D].map((id) => stored(store, id)!.manualOrder)).toEqual([3, 1, 2, 4]);
     expect(store.state.saves).toBe(1);
 
     // Onto its own lower neighbour's upper half, onto itself, and onto the other section.

@@ -1,6 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { moveToDate, reorderTask, upgradeItem, type DragSnapshot, type Item, type Workspace } from '../../src/model';
+import fc from 'fast-check';
+import {
+  itemRows, MAX_ORDER, moveToDate, reorderTask, taskOrder, upgradeItem,
+  type DragSnapshot, type Item, type Placement, type PlanEntry, type Workspace,
+} from '../../src/model';
 import { A, B, C, D, allDay, clean, item, task, workspaceOf } from './fixtures';
+import { oracleTaskOrder, renumberingReorder } from './reorder-oracle';
 
 const snapshot = (workspace: Workspace, id: string, zone: string): DragSnapshot => ({
   id,
@@ -82,17 +87,20 @@ describe('reorderTask', () => {
       'eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee': clean(item({ manualOrder: 0 })),
     });
   const orders = (workspace: Workspace) => [A, B, D, C].map((id) => valueOf(workspace, id).manualOrder);
+  const list = (workspace: Workspace) => taskOrder(itemRows(workspace)).map((row) => row.id);
+  const staged = (workspace: Workspace) => [A, B, C, D].filter((id) => workspace.plans[id]?.pending !== undefined);
 
-  it.each<[string, string, string, 'before' | 'after', (number | null)[], string[]]>([
-    ['the first task after the last', A, C, 'after', [3, 0, 2, 1], [B, C, A]],
-    ['the last task before the first', C, A, 'before', [1, 3, 2, 0], [C, A, B]],
-    ['a task before its neighbour', B, A, 'before', [1, 0, 2, 3], [B, A]],
-  ])('moves %s within the open section', (_name, dragged, target, placement, expected, staged) => {
+  // Only the records whose number the new order needs are staged: a completed task standing
+  // between the moved ones is renumbered when that saves changes in the open section.
+  it.each<[string, string, string, 'before' | 'after', string[], string[]]>([
+    ['the first task after the last', A, C, 'after', [B, C, D, A], [A, D]],
+    ['the last task before the first', C, A, 'before', [C, A, D, B], [B, C, A]],
+    ['a task before its neighbour', B, A, 'before', [B, A, D, C], [B, A]],
+  ])('moves %s within the open section', (_name, dragged, target, placement, expected, changed) => {
     const workspace = tasks();
     expect(reorderTask(workspace, snapshot(workspace, dragged, ''), target, placement)).toBe(true);
-    expect(orders(workspace)).toEqual(expected);
-    expect(staged.every((id) => workspace.plans[id]!.pending !== undefined)).toBe(true);
-    expect(workspace.plans[D]!.pending).toBeUndefined(); // unchanged positions are not staged
+    expect(list(workspace)).toEqual(expected);
+    expect(staged(workspace)).toEqual(changed.sort());
   });
 
   it.each<[string, string, string, 'before' | 'after']>([
@@ -107,7 +115,9 @@ describe('reorderTask', () => {
     expect(JSON.stringify(workspace)).toBe(before);
   });
 
-  it('numbers unordered tasks, which come first, over both sections', () => {
+  // Unordered tasks that stand in their order at the top stay unordered; those after the moved
+  // one are numbered by position over both sections.
+  it('numbers the unordered tasks that the new order needs, over both sections', () => {
     const workspace = workspaceOf({
       [A]: clean(task({ title: 'a', at: Date.UTC(2025, 0, 2), day: '2025-01-02' })),
       [B]: clean(task({ title: 'b', at: Date.UTC(2025, 0, 1), day: '2025-01-01' })),
@@ -116,6 +126,16 @@ describe('reorderTask', () => {
     });
     expect(reorderTask(workspace, snapshot(workspace, C, ''), B, 'before')).toBe(true);
     expect(orders(workspace)).toEqual([3, 1, 2, 0]);
+    // Dropped below the last one, only the moved task needs a number.
+    const unordered = workspaceOf({
+      [A]: clean(task({ title: 'a', at: Date.UTC(2025, 0, 1), day: '2025-01-01' })),
+      [B]: clean(task({ title: 'b', at: Date.UTC(2025, 0, 2), day: '2025-01-02' })),
+      [C]: clean(task({ title: 'c', at: Date.UTC(2025, 0, 3), day: '2025-01-03' })),
+    });
+    expect(reorderTask(unordered, snapshot(unordered, A, ''), C, 'after')).toBe(true);
+    expect(list(unordered)).toEqual([B, C, A]);
+    expect(staged(unordered)).toEqual([A]);
+    expect(valueOf(unordered, A).manualOrder).toBe(2);
   });
 
   it.each<[string, (workspace: Workspace) => void, string, string]>([
@@ -123,7 +143,7 @@ describe('reorderTask', () => {
     ['the target is an event', () => {}, 'eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee', 'stale'],
     ['the target is gone', (w) => void delete w.plans[C], C, 'stale'],
     ['the dragged task is in conflict', (w) => void (w.plans[A]!.conflict = true), C, 'conflict'],
-    ['a task that must be renumbered is in conflict', (w) => void (w.plans[C]!.conflict = true), C, 'conflict'],
+    ['every task that could be renumbered is in conflict', (w) => [B, C, D].forEach((id) => (w.plans[id]!.conflict = true)), C, 'conflict'],
   ])('raises when %s and changes nothing', (_name, change, target, code) => {
     const workspace = tasks();
     const drag = snapshot(workspace, A, '');
@@ -131,5 +151,135 @@ describe('reorderTask', () => {
     const before = JSON.stringify(workspace);
     expect(() => reorderTask(workspace, drag, target, 'after')).toThrow(code);
     expect(JSON.stringify(workspace)).toBe(before);
+  });
+});
+
+// Against the reorder that renumbers every task: the same list order, read back the same after
+// a round trip through the store, never more records staged, and errors only where it raised.
+describe('reorderTask against renumbering every task', () => {
+  const ids = Array.from({ length: 14 }, (_, n) => `${n.toString(16).padStart(8, '0')}-0000-4000-8000-000000000000`);
+  const EVENT = 'ffffffff-0000-4000-8000-000000000000';
+  const orderValue = fc.oneof(
+    { weight: 3, arbitrary: fc.constant(null) },
+    { weight: 3, arbitrary: fc.integer({ min: 0, max: 16 }) },
+    { weight: 1, arbitrary: fc.integer({ min: MAX_ORDER - 4, max: MAX_ORDER }) },
+  );
+  const taskArb = fc.record({
+    manualOrder: orderValue,
+    day: fc.option(fc.constantFrom('2025-01-01', '2025-01-02', '2025-01-03'), { nil: null }),
+    createdAt: fc.constantFrom(0, 1, 2),
+    done: fc.boolean(),
+    conflict: fc.boolean(),
+  });
+  interface Case {
+    tasks: { manualOrder: number | null; day: string | null; createdAt: number; done: boolean; conflict: boolean }[];
+    conflicts: boolean;
+    shuffle: number[];
+  }
+  const caseArb = fc
+    .record<Case>({
+      tasks: fc.array(taskArb, { minLength: 2, maxLength: ids.length }),
+      conflicts: fc.boolean(),
+      shuffle: fc.array(fc.nat(), { maxLength: ids.length }),
+    })
+    .chain((value) =>
+      fc.record({
+        value: fc.constant(value),
+        dragged: fc.nat({ max: value.tasks.length - 1 }),
+        target: fc.nat({ max: value.tasks.length - 1 }),
+        placement: fc.constantFrom<Placement>('before', 'after'),
+      }),
+    );
+
+  const build = ({ tasks, conflicts, shuffle }: Case) => {
+    const entries: [string, PlanEntry][] = tasks.map(({ manualOrder, day, createdAt, done, conflict }, n) => {
+      const value = task({ title: `t${n}`, manualOrder, done, createdAt, day, at: day === null ? null : Date.parse(`${day}T00:00Z`) });
+      return [ids[n]!, { ...clean(value), ...(conflicts && conflict ? { conflict: true } : {}) }];
+    });
+    entries.push([EVENT, clean(item({ manualOrder: 0 }))]);
+    // The entries in some order: the list must not depend on it.
+    shuffle.forEach((pick, n) => {
+      const other = pick % entries.length;
+      [entries[n % entries.length], entries[other]] = [entries[other]!, entries[n % entries.length]!];
+    });
+    return workspaceOf(Object.fromEntries(entries), 'Europe/Berlin');
+  };
+  const listOf = (workspace: Workspace) => oracleTaskOrder(itemRows(workspace)).map((row) => row.id);
+  // As `load` hands a workspace back: entries sorted by id, every object's members by name.
+  const reloaded = (workspace: Workspace): Workspace => {
+    const sortKeys = (value: unknown): unknown =>
+      Array.isArray(value) ? value.map(sortKeys)
+      : value !== null && typeof value === 'object'
+        ? Object.fromEntries(Object.keys(value).sort().map((key) => [key, sortKeys((value as Record<string, unknown>)[key])]))
+        : value;
+    return sortKeys(JSON.parse(JSON.stringify(workspace))) as Workspace;
+  };
+  const outcome = (run: () => boolean) => {
+    try {
+      return String(run());
+    } catch (error) {
+      return (error as Error).message;
+    }
+  };
+  const stagedIds = (before: Workspace, after: Workspace) =>
+    Object.keys(after.plans).filter((id) => after.plans[id]!.pending !== before.plans[id]!.pending);
+
+  it('gives the same order with no more changes', () => {
+    fc.assert(
+      fc.property(caseArb, ({ value, dragged, target, placement }) => {
+        const start = build(value);
+        const drag = snapshot(start, ids[dragged]!, 'Europe/Berlin');
+        const renumbered = structuredClone(start);
+        const mine = structuredClone(start);
+        const expected = outcome(() => renumberingReorder(renumbered, drag, ids[target]!, placement));
+        const got = outcome(() => reorderTask(mine, drag, ids[target]!, placement));
+        if (expected === 'conflict' && got === 'true') {
+          // Raised for a record that it had to renumber: the order it wanted is the one made.
+          const unlocked = structuredClone(start);
+          for (const entry of Object.values(unlocked.plans)) delete entry.conflict;
+          renumberingReorder(unlocked, drag, ids[target]!, placement);
+          expect(listOf(mine)).toEqual(listOf(unlocked));
+        } else {
+          expect(got).toBe(expected);
+          expect(listOf(mine)).toEqual(listOf(renumbered));
+        }
+        if (got !== 'true') {
+          expect(mine).toEqual(start);
+          return;
+        }
+        expect(listOf(reloaded(mine))).toEqual(listOf(mine));
+        const staged = stagedIds(start, mine);
+        if (expected === 'true') expect(staged.length).toBeLessThanOrEqual(stagedIds(start, renumbered).length);
+        for (const id of staged) {
+          expect(mine.plans[id]!.conflict).toBeUndefined();
+          // Only the number changes, and only where it must.
+          const { manualOrder, ...rest } = mine.plans[id]!.value as Item;
+          const { manualOrder: old, ...oldRest } = start.plans[id]!.value as Item;
+          expect(rest).toEqual(oldRest);
+          expect(manualOrder).not.toBe(old);
+        }
+      }),
+      { numRuns: 3000 },
+    );
+  });
+
+  it('keeps giving the same order over a run of drags', () => {
+    const dragsArb = fc.array(fc.tuple(fc.nat(), fc.nat(), fc.constantFrom<Placement>('before', 'after')), { minLength: 1, maxLength: 12 });
+    fc.assert(
+      fc.property(caseArb, dragsArb, ({ value }, drags) => {
+        let renumbered = build({ ...value, conflicts: false });
+        let mine = structuredClone(renumbered);
+        for (const [dragged, target, placement] of drags) {
+          const id = ids[dragged % value.tasks.length]!;
+          const other = ids[target % value.tasks.length]!;
+          expect(reorderTask(mine, snapshot(mine, id, 'Europe/Berlin'), other, placement)).toBe(
+            renumberingReorder(renumbered, snapshot(renumbered, id, 'Europe/Berlin'), other, placement),
+          );
+          expect(listOf(mine)).toEqual(listOf(renumbered));
+          [renumbered, mine] = [reloaded(renumbered), reloaded(mine)];
+        }
+      }),
+      { numRuns: 1000 },
+    );
   });
 });

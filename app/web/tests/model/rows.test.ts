@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   indexOccurrences, itemRows, noteRows, occurrencesOn, taskOrder, withWhen, type ItemRow, type Note, type Recurrence,
 } from '../../src/model';
-import { freeze } from 'immer';
+import { freeze, produce } from 'immer';
 import type { PlanEntry, Workspace } from '../../src/model';
 import { A, B, C, D, allDay, clean, item, task, workspaceOf } from './fixtures';
 
@@ -47,6 +47,21 @@ describe('itemRows of frozen workspaces (rows kept per record)', () => {
     expect(whenOf(frozen({ [A]: clean(shared) }, 'America/New_York'))).toEqual([`${A} Dentist 2024-06-01T18:00`]);
     expect(whenOf(frozen({ [B]: clean(shared), [A]: clean(shared) }, 'UTC'))).toEqual([`${B} Dentist 2024-06-01T22:00`, `${A} Dentist 2024-06-01T22:00`]);
     expect(whenOf(frozen({ [A]: clean({ ...shared, title: 'Moved', at: Date.UTC(2024, 5, 3, 8) }) }, 'UTC'))).toEqual([`${A} Moved 2024-06-03T08:00`]);
+  });
+});
+
+describe('itemRows inside a copy-on-write draft', () => {
+  it('hands out the rows kept for the shared records, and reads the replaced one again', () => {
+    const base = freeze(workspaceOf({ [A]: clean(item()), [B]: clean(task()), [C]: clean(item({ title: 'Old' })) }, 'UTC'), true);
+    const kept = itemRows(base);
+    produce(base, (draft) => {
+      expect(itemRows(draft)).toBe(kept);
+      draft.plans[C] = clean(item({ title: 'New' }));
+      const rows = itemRows(draft);
+      expect(rows.slice(0, 2)).toEqual(kept.slice(0, 2));
+      rows.slice(0, 2).forEach((row, i) => expect(row).toBe(kept[i]));
+      expect(rows[2]!.item.title).toBe('New');
+    });
   });
 });
 

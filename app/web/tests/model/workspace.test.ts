@@ -160,6 +160,15 @@ describe('openWorkspace', () => {
     expect(stored.notes).toHaveLength(1);
   });
 
+  it('migrates a payload handed over in place', () => {
+    const stored = { plans: {}, cursor: 3, enabled: true, notes: [{ title: 't', body: 'b' }], flight: [] };
+    const { workspace, needsSave } = openWorkspace(stored, true);
+    expect(needsSave).toBe(true);
+    expect(workspace).toBe(stored);
+    expect(workspace).toMatchObject({ schema: 2, cursor: 0, enabled: false, notes: [] });
+    expect(Object.keys(workspace.plans)).toHaveLength(1);
+  });
+
   it('needs no save for a current workspace', () => {
     expect(openWorkspace(workspaceOf({ [A]: clean(task()) })).needsSave).toBe(false);
   });

@@ -1,6 +1,6 @@
 // Step 4, the tasks: the completion meter through a completion and a reopening, a reorder by
 // drag that is stored, drops that change nothing, and a task dropped on today.
-import { referenceZone, withWhen, type Workspace } from '../../model';
+import { itemRows, referenceZone, taskOrder, withWhen, type Workspace } from '../../model';
 import { dateKey } from '../../views/dates';
 import { all, check, click, drag, fail, find, saveThroughDialog, text, wait } from '../checks';
 import { loadStored, storedItems } from '../store';
@@ -34,8 +34,8 @@ export const tasks: Step = async ({ root }) => {
   await drag(first, third, { y: third.getBoundingClientRect().bottom - 2 });
   await wait(() => openTitles(root).join() === 'Smoke B,Smoke C,Smoke A', 'Task did not move below the last row');
   const ordered = await loadStored();
-  const stored = storedItems(ordered.data, 'todo');
-  check(stored.length === 3 && stored.every(({ value }) => typeof value.manualOrder === 'number'), 'Task order was not persisted');
+  const stored = taskOrder(itemRows(ordered.data as Workspace)).map((row) => row.item.title);
+  check(stored.join() === 'Smoke B,Smoke C,Smoke A', 'Task order was not persisted');
 
   // B already stands right above C; then a drag let go outside any row.
   const [b, c] = openRows(root);
