@@ -66,12 +66,11 @@ async function samplesOf(input: Input, pages: PageRun[]): Promise<Sample[][]> {
   const one = async (side: number, keep: boolean) => {
     const { page } = pages[side]!;
     const n = counts[side]!++;
+    // Each step ends once the page rests (a sample does so itself).
     await input.prepare?.(page, n);
-    await rest(page);
     const sample = await input.sample(page, n);
     if (keep) taken[side]!.push(sample);
     await input.reset?.(page, n);
-    await rest(page);
   };
   for (const { page } of pages) {
     if (input.screen) await showTab(page, input.screen);
