@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark against a built tree and prints a summary: the calendar store on a
-# real file, the page's commits, occurrences, views and attachments, then under a private X
+# real file, the page's commits, occurrences, views, attachments and inputs, then under a private X
 # display and session bus the bridge round trips, the views in the real window, and the
 # start-up (to the first answered call and to the first painted frame), memory and idle CPU
 # comparison with a bare WebKitGTK window, both on the rendering path the program chooses here
@@ -42,7 +42,8 @@ echo "== update image check =="
 "$bin/update_hash_bench" "${HASH_ROUNDS:-7}" | tee "$results/update-hash.txt"
 
 # The page's own benches (Vitest; the views in headless Chromium): commits, occurrences, views
-# and attachments, each row the page beside its anchor, taking turns.
+# and attachments, each row the page beside its anchor, taking turns; then every input of the
+# page at 10,000 records beside 100, against the bridge console (INPUT_ROUNDS samples each).
 echo "== page =="
 : >"$results/page.txt"
 (cd "$here/../app/web" && PAGE_BENCH_OUT="$results/page.txt" npx vitest run --config bench/vitest.config.ts \
@@ -65,7 +66,7 @@ with_bus "$bin/bridge_probe" "$work/bridge-data" "${BRIDGE_SMALL_CALLS:-2000}" "
 unset WEBKIT_DISABLE_DMABUF_RENDERER WEBKIT_DISABLE_COMPOSITING_MODE
 echo "== views in the real window =="
 mkdir -p "$work/views-data"
-with_bus "$bin/views_probe" "$work/views-data" "${VIEW_ROUNDS:-40}" 2>"$results/views.log" | quiet | tee "$results/views.txt"
+with_bus "$bin/views_probe" "$work/views-data" "${VIEW_ROUNDS:-40}" 10000 "${TASK_ROUNDS:-11}" 2>"$results/views.log" | quiet | tee "$results/views.txt"
 
 echo "== start-up and memory =="
 # The idle rows: PSS after 3 s, then CPU over the next 10 s (the display server's beside it),

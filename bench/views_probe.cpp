@@ -1,11 +1,11 @@
-// The calendar views in the real window: the program's own start-up on a data directory of its
-// own whose store holds the page benches' workspace of 10,000 events and tasks (a tenth of
-// them repeating) around today. Once the page's first `load` is answered, a script evaluated
-// in the page shows the week, then the month, and times a click on "Next" to the painted
-// frame (two animation frames: the first runs the new render's style, layout and paint, the
-// second comes once that frame was handed on) against the same wait with nothing clicked,
-// taking turns. A few more clicks split the click into its parts (script, the wait for the
-// next frame, its rendering step, the wait for the frame after), beside an empty frame's.
+// The calendar views and the task list in the real window: the program's own start-up on a data
+// directory of its own whose store holds the page benches' workspace of 10,000 events and tasks
+// (a tenth of them repeating) around today. Once the page's first `load` is answered, a script
+// evaluated in the page shows the week, then the month, and times a click on "Next" to the
+// painted frame (two animation frames: the first runs the new render's style, layout and paint,
+// the second comes once that frame was handed on) against the same wait with nothing clicked,
+// taking turns. A few more clicks split the click into its parts (script, the wait for the next
+// frame, its rendering step, the wait for the frame after), beside an empty frame's.
 //
 // The clicks go on from today, as in the page's own views bench, so that every shown day is new
 // to the page (a day it read before comes from what it kept); past the stored half year ahead,
@@ -14,7 +14,10 @@
 // For trying a change by hand, VIEWS_PROBE_BEFORE may name a script file that runs in the page
 // first (in the same function, so it may also wait, or return its own figures instead).
 //
-// views_probe DATA_DIR [ROUNDS] [RECORDS]
+// Then the task list: a toggle (completing the first open task) and a drag crossing its rows,
+// each beside an empty frame, taking turns (TASK_ROUNDS samples of each).
+//
+// views_probe DATA_DIR [ROUNDS] [RECORDS] [TASK_ROUNDS]
 #include <sqlite3.h>
 
 #include <chrono>
@@ -130,11 +133,115 @@ for (const [mode, place] of [['week', 1], ['month', 2]]) {
   const split = (list) => ['script', 'wait', 'rendering', 'after'].map((key) => `${key} ${part(list, key)}`).join(', ');
   lines.push(`  ${mode}, medians of ${partRounds} (ms): click ${split(clickParts)}; empty ${split(emptyParts)}`);
 }
+
+// The task list: completing the first open task, and a drag crossing from row to row, each
+// beside an empty frame, taking turns. The change is waited for in the DOM, then timed to the
+// frames as above; a toggle's last figure runs on until the toggles are enabled again (the
+// native save answered and the busy state over).
+document.querySelectorAll('nav button')[1].click();
+const openRows = () => document.querySelectorAll('.task-section.open .task-row');
+await until(() => openRows().length > 3, 'task list');
+const changed = (test) =>
+  new Promise((resolve) => {
+    if (test()) return resolve();
+    const observer = new MutationObserver(() => {
+      if (!test()) return;
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+  });
+const idleAgain = () => changed(() => !document.querySelector('.task-row .toggle:disabled'));
+const timedFrames = async (start) => {
+  await frame();
+  await afterTask();
+  const update = performance.now() - start;
+  await frame();
+  return { update, painted: performance.now() - start };
+};
+const toggle = async (step) => {
+  const row = openRows()[0];
+  const title = row.querySelector('.row-main').textContent;
+  const start = performance.now();
+  if (step) {
+    row.querySelector('.toggle').click();
+    await changed(() => !row.isConnected || !row.closest('.task-section.open') || row.querySelector('.row-main')?.textContent !== title);
+  }
+  const times = await timedFrames(start);
+  if (step) await idleAgain();
+  const settled = performance.now() - start;
+  await frame();
+  await frame();
+  return { ...times, settled };
+};
+// One data transfer for the whole drag; where the engine's DragEvent takes none, a mouse event
+// that carries it.
+const dataTransfer = new DataTransfer();
+const send = (element, type, y) => {
+  const init = { bubbles: true, cancelable: true, clientX: element.getBoundingClientRect().x + 40, clientY: y };
+  let event = new DragEvent(type, { ...init, dataTransfer });
+  if (event.dataTransfer !== dataTransfer) {
+    event = new MouseEvent(type, init);
+    Object.defineProperty(event, 'dataTransfer', { value: dataTransfer });
+  }
+  return element.dispatchEvent(event);
+};
+let crossing = 0;
+const over = async (step) => {
+  const target = openRows()[2 + (crossing % 2)];
+  const start = performance.now();
+  if (step) {
+    crossing += 1;
+    const box = target.getBoundingClientRect();
+    send(target, 'dragover', box.top + box.height * 0.75);
+    await changed(() => target.classList.contains('drop-after'));
+  }
+  const times = await timedFrames(start);
+  return { ...times, settled: times.painted };
+};
+const turns = async (run) => {
+  for (let i = 0; i < 2; i++) {
+    await run(true);
+    await run(false);
+  }
+  const project = [];
+  const anchor = [];
+  for (let i = 0; i < taskRounds; i++) {
+    if (i % 2 === 0) {
+      project.push(await run(true));
+      anchor.push(await run(false));
+    } else {
+      anchor.push(await run(false));
+      project.push(await run(true));
+    }
+  }
+  return { project, anchor };
+};
+const taskRows = (what, { project, anchor }, keys) => {
+  for (const [label, key] of keys) {
+    const mine = figures(project.map((s) => s[key]));
+    const theirs = figures(anchor.map((s) => s[key]));
+    lines.push(
+      `${`task list, ${what} to ${label}`.padEnd(58)}  ${cell(mine)}  ${cell(theirs)}  ` +
+        `${ms(mine.median - theirs.median).padStart(6)}  ${(mine.median / theirs.median).toFixed(2)}x`,
+    );
+  }
+};
+const frameKeys = [['painted frame', 'painted'], ['rendered', 'update']];
+taskRows('complete a task,', await turns(toggle), [...frameKeys, ['toggles enabled again', 'settled']]);
+const dragged = openRows()[0];
+send(dragged, 'dragstart', dragged.getBoundingClientRect().top + 5);
+await changed(() => document.querySelector('.dragging'));
+await frame();
+await frame();
+taskRows('drag over another task,', await turns(over), frameKeys);
+send(dragged.isConnected ? dragged : openRows()[0], 'dragend', 0);
 return lines.join('\n');
 )JS";
 
 struct Probe {
   int rounds;
+  int task_rounds;
   std::size_t records;
   platform::AppHandle* app = nullptr;
   int exit_code = 1;
@@ -146,6 +253,7 @@ gboolean start_measuring(gpointer data) {
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "rounds", "i", probe->rounds);
   g_variant_dict_insert(&args, "partRounds", "i", 12);
+  g_variant_dict_insert(&args, "taskRounds", "i", probe->task_rounds);
   std::string script = kMeasure;
   if (const char* before = std::getenv("VIEWS_PROBE_BEFORE")) {
     std::ifstream file(before);
@@ -190,11 +298,13 @@ bool seed_store(const std::string& dir, std::size_t records) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: views_probe DATA_DIR [ROUNDS] [RECORDS]\n");
+    std::fprintf(stderr, "usage: views_probe DATA_DIR [ROUNDS] [RECORDS] [TASK_ROUNDS]\n");
     return 2;
   }
   auto number = [&](int at, long otherwise) { return argc > at ? std::atol(argv[at]) : otherwise; };
-  Probe probe{.rounds = static_cast<int>(number(2, 40)), .records = static_cast<std::size_t>(number(3, 10'000))};
+  Probe probe{.rounds = static_cast<int>(number(2, 40)),
+              .task_rounds = static_cast<int>(number(4, 11)),
+              .records = static_cast<std::size_t>(number(3, 10'000))};
   if (!seed_store(argv[1], probe.records)) {
     std::fprintf(stderr, "views_probe: could not write the store in %s\n", argv[1]);
     return 1;

@@ -14,7 +14,7 @@ export interface Row {
   anchor: Figures;
 }
 
-function figures(samples: number[]): Figures {
+export function figures(samples: number[]): Figures {
   const sorted = [...samples].sort((a, b) => a - b);
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!;
   return { median: at(0.5), p90: at(0.9) };
