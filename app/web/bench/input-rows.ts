@@ -10,11 +10,14 @@ export interface InputRow {
   small: Sample[];
   large: Sample[];
   failure?: string;
+  // Samples (of the 100 page, of the 10,000 one) taken on a page that had not come to rest.
+  unrested?: [number, number];
 }
 
 const FLOOR = { frame: 50, idle: 100 } as const;
 
-const ms = (value: number) => (value >= 100 ? value.toFixed(0) : value.toFixed(1));
+// An idle time of Infinity is a page that did not rest within the probe's limit.
+const ms = (value: number) => (value === Infinity ? 'no rest' : value >= 100 ? value.toFixed(0) : value.toFixed(1));
 
 export function goalOf(kind: keyof typeof FLOOR, small: number): number {
   return Math.max(FLOOR[kind], 2 * small);
@@ -28,7 +31,7 @@ function cells(row: InputRow, kind: keyof typeof FLOOR): string[] {
   return [
     `${ms(small.median)} (${ms(small.p90)})`,
     `${ms(large.median)} (${ms(large.p90)})`,
-    `${(large.median / Math.max(small.median, 0.1)).toFixed(1)}x`,
+    large.median === Infinity || small.median === Infinity ? '-' : `${(large.median / Math.max(small.median, 0.1)).toFixed(1)}x`,
     `${ms(goal)}`,
     large.median <= goal ? 'met' : 'NOT met',
   ];
@@ -49,10 +52,15 @@ export function printInputRows(title: string, [small, large]: [string, string], 
   const met = rows.flatMap((row) => (row.failure ? [] : [cells(row, 'frame')[4], cells(row, 'idle')[4]])).filter((cell) => cell !== '');
   const lines = [
     `== ${title} ==`,
-    `ms, median (90th percentile); goal: frame within max(50, 2x the ${small} figure), idle within max(100, 2x); idle leaves out its 300 ms quiet window`,
+    `ms, median (90th percentile); goal: frame within max(50, 2x the ${small} figure), idle within max(100, 2x)`,
+    'idle leaves out its 300 ms quiet window; "no rest": the main thread still had gaps over 16 ms 5 s after the frame',
     line(head),
     ...body.map(line),
     `goals met: ${met.filter((cell) => cell === 'met').length} of ${met.length}`,
+    ...rows.flatMap((row) => {
+      const [a, b] = row.unrested ?? [0, 0];
+      return a + b === 0 ? [] : [`  ${row.name}: the page had not rested before the input in ${a} (${small}) and ${b} (${large}) of ${row.small.length} samples`];
+    }),
   ];
   const out = process.env.PAGE_BENCH_OUT;
   if (out) appendFileSync(out, `${lines.join('\n')}\n`);

@@ -26,7 +26,15 @@ export interface Input {
 
 type Window_ = Window & { __probe: Probe; __bench: Record<string, unknown> };
 
-export const rest = (page: Page) => page.evaluate(() => (window as unknown as Window_).__probe.quiet());
+// Waits for the page to rest (for at most the probe's quiet limit); `lastRest` says whether
+// it did, the last time.
+const rested = new WeakMap<Page, boolean>();
+export async function rest(page: Page): Promise<boolean> {
+  const done = await page.evaluate(() => (window as unknown as Window_).__probe.quiet());
+  rested.set(page, done);
+  return done;
+}
+export const lastRest = (page: Page) => rested.get(page) ?? true;
 
 // Clears what a failed sample may have left: an open dialog, a drag.
 export async function recover(page: Page): Promise<void> {

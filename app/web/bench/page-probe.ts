@@ -15,21 +15,34 @@ export interface Sample {
 // The names the page sees on `window.__probe`.
 export interface Probe {
   measure(act: () => unknown, shown: () => boolean, label: string): Promise<Sample>;
-  quiet(): Promise<void>;
-  // When the last busy stretch ended (page time), once the page has rested.
-  restEnd(): Promise<number>;
+  quiet(): Promise<boolean>;
+  // When the last busy stretch after `shownAt` ended (page time), once the page has rested.
+  restEnd(shownAt: number): Promise<number>;
   tick(): number;
   pending(): number;
 }
 
 export const QUIET_MS = 300;
 const GAP_MS = 16;
-// A change that never shows, or a page that never rests, ends the sample with an error.
+// A change that never shows ends the sample with an error. A page that has not rested 5 s
+// after its frame gives an idle time of Infinity ("no rest"): the page's own animations may
+// keep every frame over 16 ms. Before an input the bench waits up to 3 s for the page to rest.
 const SHOWN_LIMIT_MS = 120_000;
+const IDLE_LIMIT_MS = 5_000;
+const QUIET_LIMIT_MS = 3_000;
 // A native call that never answers (a capture that waits for its stop) stops counting then.
 const CALL_LIMIT_MS = 20_000;
 
-function install({ quietMs, gapMs, shownLimit, callLimit }: { quietMs: number; gapMs: number; shownLimit: number; callLimit: number }) {
+interface Limits {
+  quietMs: number;
+  gapMs: number;
+  shownLimit: number;
+  idleLimit: number;
+  quietLimit: number;
+  callLimit: number;
+}
+
+function install({ quietMs, gapMs, shownLimit, idleLimit, quietLimit, callLimit }: Limits) {
   const w = window as unknown as Record<string, unknown>;
   // Long timers, held: id to the callback and its delay.
   const held = new Map<number, { run: () => void; delay: number; repeat: boolean }>();
@@ -71,9 +84,11 @@ function install({ quietMs, gapMs, shownLimit, callLimit }: { quietMs: number; g
     return count;
   };
 
-  // Waits until the main thread has rested for the quiet window since `from` (and since the
-  // last native answer), with nothing in flight; answers when the last busy stretch ended.
-  const rest = (from: number, ready: () => number | null) =>
+  // Waits until the main thread has rested for the quiet window since `ready()` (the time the
+  // change was shown, null until then) and since the last native answer, with nothing in
+  // flight; answers when the last busy stretch ended, or Infinity where the page did not rest
+  // within `limit` after `ready()`. A change not shown within the shown limit is an error.
+  const rest = (from: number, ready: () => number | null, limit: number) =>
     new Promise<number>((resolve, reject) => {
       let previous = performance.now();
       let busyEnd = from;
@@ -81,17 +96,12 @@ function install({ quietMs, gapMs, shownLimit, callLimit }: { quietMs: number; g
         const now = performance.now();
         if (now - previous > gapMs) busyEnd = now;
         previous = now;
-        let shownAt: number | null;
-        try {
-          shownAt = ready();
-        } catch (error) {
-          return reject(error);
-        }
+        const shownAt = ready();
         if (shownAt !== null) {
           const end = Math.max(busyEnd, shownAt, lastAnswer > from ? lastAnswer : from);
           if (inFlight() === 0 && now - end >= quietMs) return resolve(end);
-        }
-        if (now - from > shownLimit) return reject(new Error('the page did not come to rest'));
+          if (now - shownAt > limit) return resolve(Infinity);
+        } else if (now - from > shownLimit) return reject(new Error('the change did not show'));
         setTimeoutNative(loop, 0);
       };
       setTimeoutNative(loop, 0);
@@ -99,8 +109,12 @@ function install({ quietMs, gapMs, shownLimit, callLimit }: { quietMs: number; g
 
   const probe = {
     pending: inFlight,
-    quiet: () => rest(performance.now(), () => 0).then(() => undefined),
-    restEnd: () => rest(0, () => 0),
+    // Whether the page came to rest within the quiet limit.
+    quiet() {
+      const start = performance.now();
+      return rest(start, () => start, quietLimit).then((end) => end !== Infinity);
+    },
+    restEnd: (shownAt: number) => rest(0, () => shownAt, idleLimit),
     // Runs the held timers of the page's clock (10 s to 60 s), as their time had come.
     tick() {
       let ran = 0;
@@ -115,40 +129,27 @@ function install({ quietMs, gapMs, shownLimit, callLimit }: { quietMs: number; g
     measure(act: () => unknown, shown: () => boolean, label: string) {
       const start = performance.now();
       let frameAt: number | null = null;
-      let failed: Error | null = null;
-      let observer: MutationObserver | null = null;
       let seen = false;
       const check = () => {
         if (seen || !shown()) return;
         seen = true;
-        observer?.disconnect();
+        observer.disconnect();
         requestAnimationFrame(() => setTimeoutNative(() => (frameAt = performance.now()), 0));
       };
-      observer = new MutationObserver(check);
+      const observer = new MutationObserver(check);
       observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
-      const limit = setTimeoutNative(() => {
-        if (!seen) failed = new Error(`${label}: the change did not show`);
-      }, shownLimit);
       try {
         act();
       } catch (error) {
         observer.disconnect();
-        clearTimeoutNative(limit);
         return Promise.reject(error);
       }
       void Promise.resolve().then(check);
-      return rest(start, () => {
-        if (failed) throw failed;
-        return frameAt;
-      }).then(
-        (end) => {
-          clearTimeoutNative(limit);
-          return { frame: frameAt! - start, idle: end - start };
-        },
-        (error) => {
-          observer?.disconnect();
-          clearTimeoutNative(limit);
-          throw failed ?? error;
+      return rest(start, () => frameAt, idleLimit).then(
+        (end) => ({ frame: frameAt! - start, idle: end - start }),
+        (error: Error) => {
+          observer.disconnect();
+          throw new Error(`${label}: ${error.message}`);
         },
       );
     },
@@ -158,4 +159,11 @@ function install({ quietMs, gapMs, shownLimit, callLimit }: { quietMs: number; g
 
 // For `openPage`'s `prepare`.
 export const probePage = (page: Page) =>
-  page.addInitScript(install, { quietMs: QUIET_MS, gapMs: GAP_MS, shownLimit: SHOWN_LIMIT_MS, callLimit: CALL_LIMIT_MS });
+  page.addInitScript(install, {
+    quietMs: QUIET_MS,
+    gapMs: GAP_MS,
+    shownLimit: SHOWN_LIMIT_MS,
+    idleLimit: IDLE_LIMIT_MS,
+    quietLimit: QUIET_LIMIT_MS,
+    callLimit: CALL_LIMIT_MS,
+  } satisfies Limits);

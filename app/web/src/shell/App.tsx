@@ -12,10 +12,10 @@ import { itemRows, referenceZone, setLanguage } from '../model';
 import { SoundSettings } from '../theme';
 import { errorMessage, usageReason } from './errors';
 import { localStore, quietStore } from './local-store';
-import { pageServices } from './page-services';
+import { usePageServices } from './page-services';
 import { Panel } from './Panel';
 import { needsWallet, usePlans, type Plans } from '../plans/usePlans';
-import { ShellContext, type ShellServices, type TabKey, type Track } from './services';
+import { BusyContext, ShellContext, type ShellServices, type TabKey, type Track } from './services';
 import { Sidebar } from './Sidebar';
 import { useBusy } from './useBusy';
 import { useCommitChain, type OpenedWorkspace } from './useCommitChain';
@@ -27,6 +27,7 @@ import { useSounds } from './useSounds';
 import { useSyncEngine } from './useSyncEngine';
 import { Toast } from './Toast';
 import { useToast } from './useToast';
+import { useStoreValue } from './value-store';
 import { useWindowEvents } from './useWindowEvents';
 import { Vista } from './Vista';
 import { zonedNow } from './wall-time';
@@ -35,7 +36,7 @@ import { noonOf, wallDate } from '../views/dates';
 import { visibleRows } from '../views/groups';
 import { ItemEditor, RemoveConfirm } from '../views/ItemEditor';
 import { GroupFilters, MonthOverview } from '../views/MonthOverview';
-import { createPlanner, PlannerContext, type Meter } from '../views/planner';
+import { PlannerContext, usePlannerValue, type Meter } from '../views/planner';
 import { SearchPanel } from '../views/Search';
 import { usePlannerState } from '../views/state';
 import { TaskList } from '../views/TaskList';
@@ -134,7 +135,7 @@ export function App({ boot: initialBoot, opened: openedAtStart, invoke = bridgeI
   const openPanel: typeof panel.openPanel = (kind, focus) =>
     kind === 'note' ? noteDialogScreen.whenReady(() => panel.openPanel(kind, focus)) : panel.openPanel(kind, focus);
 
-  const services = pageServices({
+  const services = usePageServices({
     boot,
     owner,
     workspace,
@@ -222,7 +223,7 @@ export function App({ boot: initialBoot, opened: openedAtStart, invoke = bridgeI
   const zoned = wallDate(wall);
   const rows = useMemo(() => itemRows(workspace), [workspace]);
   const visible = useMemo(() => visibleRows(rows, board.hidden), [rows, board.hidden]);
-  const planner = createPlanner({ shell: services, state: board, tab, setTab, zonedNow: zoned, meter: meterRef, rows, visible });
+  const planner = usePlannerValue({ shell: services, state: board, tab, setTab, zonedNow: zoned, meter: meterRef, rows, visible });
 
   useShortcuts({
     isPanelOpen: panel.isOpen,
@@ -280,77 +281,82 @@ export function App({ boot: initialBoot, opened: openedAtStart, invoke = bridgeI
     ) : panel.kind === 'sounds' ? (
       <SoundSettings locale={locale} prefs={sounds.prefs} update={sounds.change} play={(event) => services.playSound(event)} t={t} />
     ) : null;
+  const editorHeading = useStoreValue(board.editor, (fields) =>
+    fields.id !== '' ? 'Edit' : fields.isTask ? 'New task' : 'New event',
+  );
   const panelHeading =
-    panel.kind === 'edit' ? (board.editor.id !== '' ? 'Edit' : board.editor.isTask ? 'New task' : 'New event')
+    panel.kind === 'edit' ? editorHeading
     : panel.kind === 'note' ? noteDialog.state?.heading
     : undefined;
 
   return (
     <ShellContext.Provider value={services}>
-      <PlannerContext.Provider value={planner}>
-        {stale && (
-          <p class="stop" role="alert">
-            {t('Save failed. Close other windows and reopen Mirabont.')}
-          </p>
-        )}
-        <div class="shell">
-          <Sidebar
-            tab={tab}
-            onTab={setTab}
-            onLanguage={chooseLanguage}
-            storedLanguage={storedLanguage}
-            calendars={
-              <>
-                <MonthOverview />
-                <GroupFilters />
-              </>
-            }
-          />
-          <main>
-            <Vista
-              wall={wall}
-              now={now}
-              soundOn={sounds.prefs.enabled && sounds.prefs.volume > 0}
+      <BusyContext.Provider value={busy.busy}>
+        <PlannerContext.Provider value={planner}>
+          {stale && (
+            <p class="stop" role="alert">
+              {t('Save failed. Close other windows and reopen Mirabont.')}
+            </p>
+          )}
+          <div class="shell">
+            <Sidebar
+              tab={tab}
               onTab={setTab}
-              onEventsToday={() => {
-                setTab('calendar');
-                board.setMode('agenda');
-                board.setSelected(zoned);
-              }}
+              onLanguage={chooseLanguage}
+              storedLanguage={storedLanguage}
+              calendars={
+                <>
+                  <MonthOverview />
+                  <GroupFilters />
+                </>
+              }
             />
-            <section class={`screen screen-${tab}`} data-screen={tab}>
-              {screen}
-            </section>
-          </main>
-        </div>
-        <Toast text={toast} />
-        <Panel
-          dialogRef={panel.dialogRef}
-          kind={panel.kind}
-          open={panel.open}
-          message={panel.message}
-          messageIsResult={panel.messageIsResult}
-          heading={panelHeading}
-          body={panelBody}
-          confirm={panel.confirm}
-          onConfirmDone={() => panel.setConfirm(null)}
-          onClosed={panel.onClosed}
-        />
-        {plans.reason && (
-          <PlansDialog
-            locale={locale}
-            local={boot.owner === 'local'}
-            balance={plans.wallet}
-            track={track}
-            email={boot.email}
-            reason={plans.reason}
-            loadCatalog={() => invoke('request', { owner: bootRef.current.owner, action: 'catalog', body: {} })}
-            refresh={plans.refreshWallet}
-            finish={plans.finish}
-            unavailable={plans.closePlans}
+            <main>
+              <Vista
+                wall={wall}
+                now={now}
+                soundOn={sounds.prefs.enabled && sounds.prefs.volume > 0}
+                onTab={setTab}
+                onEventsToday={() => {
+                  setTab('calendar');
+                  board.setMode('agenda');
+                  board.setSelected(zoned);
+                }}
+              />
+              <section class={`screen screen-${tab}`} data-screen={tab}>
+                {screen}
+              </section>
+            </main>
+          </div>
+          <Toast text={toast} />
+          <Panel
+            dialogRef={panel.dialogRef}
+            kind={panel.kind}
+            open={panel.open}
+            message={panel.message}
+            messageIsResult={panel.messageIsResult}
+            heading={panelHeading}
+            body={panelBody}
+            confirm={panel.confirm}
+            onConfirmDone={() => panel.setConfirm(null)}
+            onClosed={panel.onClosed}
           />
-        )}
-      </PlannerContext.Provider>
+          {plans.reason && (
+            <PlansDialog
+              locale={locale}
+              local={boot.owner === 'local'}
+              balance={plans.wallet}
+              track={track}
+              email={boot.email}
+              reason={plans.reason}
+              loadCatalog={() => invoke('request', { owner: bootRef.current.owner, action: 'catalog', body: {} })}
+              refresh={plans.refreshWallet}
+              finish={plans.finish}
+              unavailable={plans.closePlans}
+            />
+          )}
+        </PlannerContext.Provider>
+      </BusyContext.Provider>
     </ShellContext.Provider>
   );
 }

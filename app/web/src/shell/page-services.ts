@@ -1,6 +1,9 @@
 // The services object every screen reads through `ShellContext`, put together from the main
-// component's parts each render. The voice is set on it once the recorder exists, as the
-// recorder itself reads these services.
+// component's parts. Its functions reach the parts of the latest render, so the object is
+// made again only when a value it holds changes (the workspace, busy, the language ...), not
+// on every render of the main component. The voice is set on it once the recorder exists, as
+// the recorder itself reads these services.
+import { useMemo, useRef } from 'preact/hooks';
 import type { BootRecord } from '../boot';
 import type { Invoke } from '../bridge';
 import type { LanguageCode, MessageParams } from '../i18n';
@@ -37,8 +40,21 @@ export interface PageParts {
   plans: Plans;
 }
 
-export function pageServices(parts: PageParts): ShellServices {
-  const { chain, invoke, panel, tracking, plans } = parts;
+export function usePageServices(parts: PageParts): ShellServices {
+  const latest = useRef(parts);
+  latest.current = parts;
+  const { boot, workspace, stale, locale, t, invoke, syncing, sync } = parts;
+  const busy = parts.busy.busy;
+  const wallet = parts.plans.wallet;
+  return useMemo(
+    () => pageServices(() => latest.current),
+    [boot, workspace, stale, busy, syncing, locale, t, invoke, sync, wallet],
+  );
+}
+
+function pageServices(current: () => PageParts): ShellServices {
+  const parts = current();
+  const { invoke } = parts;
   const services: ShellServices = {
     boot: parts.boot,
     workspace: parts.workspace,
@@ -49,36 +65,37 @@ export function pageServices(parts: PageParts): ShellServices {
     t: parts.t,
     invoke,
     request: (action, body = {}, progress) =>
-      invoke('request', { owner: parts.owner(), action, body, ...(progress ? { progress } : {}) }),
-    commitWorkspace: (mutate) => chain.commit(mutate),
-    workspaceNow: () => chain.state().workspace,
+      invoke('request', { owner: current().owner(), action, body, ...(progress ? { progress } : {}) }),
+    commitWorkspace: (mutate) => current().chain.commit(mutate),
+    workspaceNow: () => current().chain.state().workspace,
     sync: parts.sync,
-    saveChainTail: () => chain.tail(),
-    runBusy: parts.busy.runBusy,
-    openPanel: panel.openPanel,
-    closePanel: panel.closePanel,
-    confirm: panel.setConfirm,
-    showToast: parts.showToast,
+    saveChainTail: () => current().chain.tail(),
+    runBusy: (...args) => current().busy.runBusy(...args),
+    openPanel: (...args) => current().panel.openPanel(...args),
+    closePanel: () => current().panel.closePanel(),
+    confirm: (request) => current().panel.setConfirm(request),
+    showToast: (text) => current().showToast(text),
     errorMessage,
     usageReason,
-    track: parts.track,
-    startEditorTracking: tracking.start,
-    endEditorTracking: tracking.end,
-    finishEditorTracking: tracking.finish,
-    editorTrackingKind: tracking.kind,
-    isPanelOpen: panel.isOpen,
+    track: (...args) => current().track(...args),
+    startEditorTracking: (kind) => current().tracking.start(kind),
+    endEditorTracking: () => current().tracking.end(),
+    finishEditorTracking: () => current().tracking.finish(),
+    editorTrackingKind: () => current().tracking.kind(),
+    isPanelOpen: () => current().panel.isOpen(),
     // No sound in smoke-test mode or while recording.
     playSound: (event) => {
-      if (!parts.smoke && !services.voice?.recording) parts.playSound(event);
+      const latest = current();
+      if (!latest.smoke && !services.voice?.recording) latest.playSound(event);
     },
-    replaceBoot: parts.replaceBoot,
-    setPanelMessage: panel.setMessage,
-    startSync: parts.startSync,
-    wallet: plans.wallet,
-    openPlans: plans.openPlans,
-    refreshWallet: plans.refreshWallet,
-    updateWallet: plans.updateWallet,
-    warnLowBalance: plans.warnLowBalance,
+    replaceBoot: (boot) => current().replaceBoot(boot),
+    setPanelMessage: (...args) => current().panel.setMessage(...args),
+    startSync: (manual) => current().startSync(manual),
+    wallet: parts.plans.wallet,
+    openPlans: (...args) => current().plans.openPlans(...args),
+    refreshWallet: () => current().plans.refreshWallet(),
+    updateWallet: (value) => current().plans.updateWallet(value),
+    warnLowBalance: () => current().plans.warnLowBalance(),
   };
   return services;
 }

@@ -75,6 +75,10 @@ export interface ShellServices {
 
 export const ShellContext = createContext<ShellServices | null>(null);
 
+// Whether an action runs, for the controls it disables: read there only, so that busy going
+// on and off re-renders those controls, not the rows around them.
+export const BusyContext = createContext(false);
+
 export function useShell(): ShellServices {
   const services = useContext(ShellContext);
   if (!services) throw new Error('a screen was rendered outside the page shell');

@@ -1,10 +1,12 @@
 // The item editor (panel kind `edit`) and the delete confirmation (`remove`). Their fields
-// live in the main component, so returning from the delete confirmation keeps every value.
+// live in the planner's editor store, so returning from the delete confirmation keeps every
+// value, and a key typed here re-renders this form only.
 import { Plus, Trash2, X } from 'lucide-preact';
 import { useRef } from 'preact/hooks';
 import { formattedFieldDirection, typedDirection } from '../i18n';
 import { newId, settingsOf } from '../model';
 import { useShell } from '../shell/services';
+import { useStoreValue } from '../shell/value-store';
 import { GROUP_LABELS, GROUPS, RECURRENCE_LABELS, RECURRENCES } from './groups';
 import { usePlanner } from './planner';
 import type { EditorFields } from './state';
@@ -22,7 +24,7 @@ export function ItemEditor() {
   const shell = useShell();
   const { t } = shell;
   const planner = usePlanner();
-  const fields = planner.editor;
+  const fields = useStoreValue(planner.editor);
   const set = (change: Partial<EditorFields>) => planner.setEditor((current) => ({ ...current, ...change }));
   const lists = settingsOf(shell.workspace).lists ?? [];
   const newSubtask = fields.newSubtask.trim();
@@ -220,10 +222,11 @@ export function RemoveConfirm() {
   const shell = useShell();
   const { t } = shell;
   const planner = usePlanner();
+  const title = useStoreValue(planner.editor, (fields) => fields.title);
   return (
     <div class="remove-confirm">
       <p>
-        <span dir="auto">{planner.editor.title}</span>
+        <span dir="auto">{title}</span>
       </p>
       <div class="actions">
         <button type="button" class="plain" onClick={() => shell.openPanel('edit')}>

@@ -1,8 +1,10 @@
 // The planner's operations: opening the editor, saving and deleting, completing, and drag and
 // drop. Every change runs as runBusy(commitWorkspace(change)) and then starts a sync run,
-// whatever the outcome. The main component builds them on every render from its state.
+// whatever the outcome. The operations are made once and read the main component's latest
+// render through `deps`; the planner value (`usePlannerValue`) changes only when the state,
+// the tab, the minute or the rows it holds do, so rows that do not read it stay as they are.
 import { createContext } from 'preact';
-import { useContext } from 'preact/hooks';
+import { useContext, useMemo, useRef } from 'preact/hooks';
 import {
   deleteItem,
   entryOf,
@@ -48,7 +50,6 @@ function takeDrop(state: PlannerStateValue, event: DragEvent) {
   if (!snapshot || event.dataTransfer?.getData('text/plain') !== snapshot.id) return null;
   event.preventDefault();
   state.setDrag(null);
-  state.setTaskDrop(null);
   state.setOverviewDrop('');
   return snapshot;
 }
@@ -60,11 +61,11 @@ export function taskPlacement(drag: { id: string; value: Item } | null, target: 
   return event.clientY < box.top + box.height / 2 ? 'before' : 'after';
 }
 
-export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows, visible }: PlannerDeps) {
-  const { workspace, t } = shell;
-  const sync = () => shell.startSync(false);
+export function plannerOperations(deps: () => PlannerDeps) {
+  const sync = () => deps().shell.startSync(false);
 
   const openNewItem = (date: Date, time = '10:00', isTask = false) => {
+    const { shell, state } = deps();
     state.setEditor({
       ...blankEditor(),
       group: isTask ? 'personal' : 'work',
@@ -76,6 +77,8 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
   };
 
   const openItem = (row: ItemRow) => {
+    const { shell, state } = deps();
+    const { workspace } = shell;
     const entry = entryOf(workspace, row.id);
     if (entry?.conflict === true) {
       shell.openPanel('phone');
@@ -89,6 +92,7 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
   };
 
   const saveItem = async (remove = false) => {
+    const { shell, state, setTab } = deps();
     if (shell.busy) return;
     const kind = remove ? null : shell.editorTrackingKind();
     const form = state.editorRef.current;
@@ -127,7 +131,7 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
             state.setFocusAt(form.allDay ? '' : form.date);
           }
         }
-        shell.showToast(t(remove ? 'Deleted' : 'Saved on this device'));
+        shell.showToast(shell.t(remove ? 'Deleted' : 'Saved on this device'));
       },
       (error) => {
         if (kind) shell.track('save_failure', kind, shell.usageReason(error));
@@ -137,7 +141,8 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
   };
 
   const toggleDone = async (row: ItemRow, button: HTMLElement) => {
-    if (inConflict(workspace, row.id)) {
+    const { shell, meter } = deps();
+    if (inConflict(shell.workspace, row.id)) {
       shell.openPanel('phone');
       return;
     }
@@ -158,6 +163,8 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
   };
 
   const startDrag = (event: DragEvent, row: ItemRow, grab?: Grab) => {
+    const { shell, state } = deps();
+    const { workspace } = shell;
     const entry = entryOf(workspace, row.id);
     const transfer = event.dataTransfer;
     if (shell.busy || shell.stale || !transfer || !entry || entry.conflict === true || !isEventOrTodo(entry.value)) {
@@ -170,13 +177,14 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
   };
 
   const endDrag = () => {
+    const { state } = deps();
     state.setDrag(null);
-    state.setTaskDrop(null);
     state.setOverviewDrop('');
   };
 
   // A drop on a date of the board (with a minute on a day column) or of the month overview.
   const dropOnDate = async (event: DragEvent, day: string, minute?: number, fromOverview = false) => {
+    const { shell, state, tab } = deps();
     const snapshot = takeDrop(state, event);
     if (!snapshot) return;
     await shell.runBusy(async () => {
@@ -192,45 +200,43 @@ export function createPlanner({ shell, state, tab, setTab, zonedNow, meter, rows
         state.setSelected(noonOf(day));
         state.setFocusAt(moved ?? '');
       }
-      shell.showToast(t('Schedule updated.'));
+      shell.showToast(shell.t('Schedule updated.'));
     });
     sync();
   };
 
   const dropOnTask = async (event: DragEvent, target: ItemRow) => {
+    const { shell, state } = deps();
     const placement = taskPlacement(state.dragRef.current, target, event);
     if (!placement) return;
     const snapshot = takeDrop(state, event);
     if (!snapshot) return;
     await shell.runBusy(async () => {
       if (await shell.commitWorkspace((draft) => reorderTask(draft, snapshot, target.id, placement))) {
-        shell.showToast(t('Task order saved.'));
+        shell.showToast(shell.t('Task order saved.'));
       }
     });
     sync();
   };
 
-  return {
-    ...state,
-    tab,
-    setTab,
-    zonedNow,
-    today: dateKey(zonedNow),
-    rows,
-    visible,
-    meter,
-    openNewItem,
-    openItem,
-    saveItem,
-    toggleDone,
-    startDrag,
-    endDrag,
-    dropOnDate,
-    dropOnTask,
-  };
+  return { openNewItem, openItem, saveItem, toggleDone, startDrag, endDrag, dropOnDate, dropOnTask };
 }
 
-export type Planner = ReturnType<typeof createPlanner>;
+// The planner the main component gives its screens: its state and rows with the operations.
+export function usePlannerValue(deps: PlannerDeps) {
+  const latest = useRef(deps);
+  latest.current = deps;
+  const operations = useMemo(() => plannerOperations(() => latest.current), []);
+  const { state, tab, setTab, zonedNow, meter, rows, visible } = deps;
+  const minute = zonedNow.getTime();
+  return useMemo(
+    () => ({ ...state, tab, setTab, zonedNow, today: dateKey(zonedNow), rows, visible, meter, ...operations }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [state, tab, setTab, minute, rows, visible, meter, operations],
+  );
+}
+
+export type Planner = ReturnType<typeof usePlannerValue>;
 
 export const PlannerContext = createContext<Planner | null>(null);
 

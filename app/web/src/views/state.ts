@@ -1,8 +1,11 @@
 // The planner's page-wide state that the shell owns and its screens share: the board's mode,
-// the selected date, the focus time, hidden groups, the drag and its drop targets, the
-// editor's fields and the search query. `usePlannerState` is called once, by the main
-// component; screens read it through `usePlanner`.
-import { useRef, useState } from 'preact/hooks';
+// the selected date, the focus time, hidden groups, the drag and the month overview's drop
+// target, as page state; the editor's fields and the search query as stores, so that a key
+// typed into their dialog re-renders the dialog only. `usePlannerState` is called once, by
+// the main component; screens read it through `usePlanner`. The value changes only when one
+// of its parts does, and its setters stay the same for the page's life.
+import { useMemo, useRef, useState } from 'preact/hooks';
+import { createValueStore, type ValueStore } from '../shell/value-store';
 import type { DragSnapshot, Group, ItemForm, Placement, ViewItem } from '../model';
 import type { BoardMode } from './lanes';
 import type { Grab } from './snapping';
@@ -67,27 +70,31 @@ export function usePlannerState(today: () => Date) {
   const [drag, setDragState] = useState<PlannerDrag | null>(null);
   // Drop handlers run between renders; they read the snapshot here.
   const dragRef = useRef<PlannerDrag | null>(null);
-  const [taskDrop, setTaskDrop] = useState<TaskDropTarget | null>(null);
   const [overviewDrop, setOverviewDrop] = useState('');
-  // A save reads the fields here: a driver may type and submit before the next render.
-  const editorRef = useRef<EditorFields | null>(null);
-  if (!editorRef.current) editorRef.current = blankEditor();
-  const [editor, setEditorState] = useState<EditorFields>(editorRef.current);
-  const [query, setQuery] = useState('');
-  const setEditor = (next: EditorFields | ((current: EditorFields) => EditorFields)) => {
-    const value = typeof next === 'function' ? next(editorRef.current!) : next;
-    editorRef.current = value;
-    setEditorState(value);
-  };
-  const setDrag = (next: PlannerDrag | null) => {
-    dragRef.current = next;
-    setDragState(next);
-  };
-  return {
-    mode, setMode, selected, setSelected, focusAt, setFocusAt, hidden, setHidden,
-    drag, dragRef, setDrag, taskDrop, setTaskDrop, overviewDrop, setOverviewDrop,
-    editor, editorRef: editorRef as { readonly current: EditorFields }, setEditor, query, setQuery,
-  };
+  const stores = useRef<{ editor: ValueStore<EditorFields>; query: ValueStore<string> } | null>(null);
+  stores.current ??= { editor: createValueStore(blankEditor()), query: createValueStore('') };
+  const { editor, query } = stores.current;
+  const setters = useMemo(
+    () => ({
+      setDrag: (next: PlannerDrag | null) => {
+        dragRef.current = next;
+        setDragState(next);
+      },
+      // A save reads the fields here: a driver may type and submit before the next render.
+      editorRef: editor as { readonly current: EditorFields },
+      setEditor: (next: EditorFields | ((current: EditorFields) => EditorFields)) => editor.set(next),
+      setQuery: (next: string) => query.set(next),
+    }),
+    [editor, query],
+  );
+  return useMemo(
+    () => ({
+      mode, setMode, selected, setSelected, focusAt, setFocusAt, hidden, setHidden,
+      drag, dragRef: dragRef as { readonly current: PlannerDrag | null }, overviewDrop, setOverviewDrop,
+      editor, query, ...setters,
+    }),
+    [mode, selected, focusAt, hidden, drag, overviewDrop, editor, query, setters],
+  );
 }
 
 export type PlannerStateValue = ReturnType<typeof usePlannerState>;
