@@ -7,7 +7,9 @@
 // INPUT_ROUNDS sets the samples per input and page (5 unless set), after one to warm up;
 // INPUT_ONLY, a part of input names, runs only those (the first start is left out then);
 // INPUT_LARGE sets the larger page's records (its notes a tenth of them), for trying the bench;
-// INPUT_MOTION=reduce runs both pages with reduced motion (no scene animations).
+// INPUT_MOTION=reduce runs both pages with reduced motion (no scene animations);
+// INPUT_STORE=memory answers from a memory store even where the console is built, which
+// leaves the page's own share of a save.
 import { afterAll, beforeAll, it } from 'vitest';
 import { memoryStore, openPage, startHarness, stopHarness, type NativeHandler, type PageRun } from '../tests/browser/harness';
 import { bridgeConsole, consoleBuilt, type ConsoleRun } from '../tests/browser/native-console';
@@ -33,9 +35,11 @@ interface Side {
 }
 
 // A native side holding the workspace as stored.
+const ON_CONSOLE = consoleBuilt && process.env.INPUT_STORE !== 'memory';
+
 async function nativeSide(records: number, notes: number): Promise<Side> {
   const data = plannerWorkspace(records, notes);
-  if (!consoleBuilt) {
+  if (!ON_CONSOLE) {
     const store = memoryStore();
     store.state.data = data;
     store.state.version = 1;
@@ -68,7 +72,7 @@ afterAll(async () => {
   const [small, large] = SIZES;
   const sized = (size: (typeof SIZES)[number]) => `${size.records.toLocaleString('en')} records (${size.notes.toLocaleString('en')} notes)`;
   printInputRows(
-    `inputs: ${sized(large)} beside ${sized(small)}, headless Chromium${MOTION.reducedMotion ? ' (reduced motion)' : ''}, ${consoleBuilt ? 'bridge console' : 'memory store'}, median of ${ROUNDS}`,
+    `inputs: ${sized(large)} beside ${sized(small)}, headless Chromium${MOTION.reducedMotion ? ' (reduced motion)' : ''}, ${ON_CONSOLE ? 'bridge console' : 'memory store'}, median of ${ROUNDS}`,
     [small.records, large.records].map((records) => records.toLocaleString('en')) as [string, string],
     rows,
   );

@@ -217,10 +217,13 @@ const calendarInputs: Input[] = [
   },
 ];
 
+// A result row, or the line that says there is none.
+const RESULTS = 'dialog[open] .search-panel .results .item-row, dialog[open] .search-panel .results .empty';
+
 const searchInputs: Input[] = [
   {
     name: 'open search (empty query)',
-    sample: clickUntil('button.search', "document.querySelector('dialog[open] .search-panel .results > *') !== null", 'open search'),
+    sample: clickUntil('button.search', `document.querySelector(${JSON.stringify(RESULTS)}) !== null`, 'open search'),
     reset: closeDialog,
   },
   ...[1, 2].map(
@@ -228,7 +231,7 @@ const searchInputs: Input[] = [
       name: letters === 1 ? 'first letter typed in search' : 'second letter typed in search',
       prepare: async (page) => {
         await page.click('button.search');
-        await page.waitForSelector('dialog[open] .search-panel .results > *');
+        await page.waitForSelector(RESULTS);
         if (letters === 2) await typeInto(page, 'dialog[open] .search-panel input', 'i');
         await rest(page);
       },
