@@ -53,9 +53,11 @@ function NoteDialogBody({ dialog, opening }: { dialog: NoteDialogControl; openin
   const recording = shell.voice?.recording ?? false;
   const guest = shell.boot.owner === 'local';
   // In record mode, transcripts land on a new line of the plain body.
-  useNoteDictation(shell.voice, !!state?.record && !rich, (text) =>
-    dialog.update({ body: appendToNoteBody(dialog.current()?.body ?? '', text) }),
-  );
+  // A transcript that comes after this opening ended belongs to no other note.
+  useNoteDictation(shell.voice, !!state?.record && !rich, (text) => {
+    const current = dialog.current();
+    if (current?.opening === opening) dialog.updateFor(opening)({ body: appendToNoteBody(current.body, text) });
+  });
 
   // The editor is made after the paint that shows rich mode; the focus is asked for when rich
   // mode begins, so a field the user clicked into before the editor came keeps it.
