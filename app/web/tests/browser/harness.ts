@@ -6,7 +6,11 @@ import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { createServer, type ViteDevServer } from 'vite';
 
-export type NativeHandler = (command: string, args: Record<string, unknown>) => unknown | Promise<unknown>;
+// `messageText`, where the handler has it, takes the page's message text as it is and gives
+// the answer's text (the bridge console: the shell hands the text over unparsed, too).
+export type NativeHandler = ((command: string, args: Record<string, unknown>) => unknown | Promise<unknown>) & {
+  messageText?: (text: string) => Promise<string>;
+};
 
 export interface PageRun {
   page: Page;
@@ -81,6 +85,11 @@ export async function openPage(
   if (options.clock) await page.clock.setFixedTime(new Date(options.clock));
   const calls: PageRun['calls'] = [];
   await page.exposeFunction('__nativeCall', async (text: string) => {
+    const passed = handler.messageText;
+    if (passed && /^\{\s*"/.test(text)) {
+      calls.push(lazyCall(text));
+      return passed(text);
+    }
     const { cmd, args } = JSON.parse(text) as { cmd: string; args: Record<string, unknown> };
     calls.push({ command: cmd, args });
     try {
@@ -98,6 +107,23 @@ export async function openPage(
   await options.prepare?.(page);
   await page.goto(`http://127.0.0.1:${address.port}/index.html${options.query ? `?${options.query}` : ''}`);
   return { page, calls, close: () => context.close() };
+}
+
+// A call as `calls` keeps it, read from the message text only when a test looks: the name
+// from the text's head, the arguments parsed once on first use.
+function lazyCall(text: string): PageRun['calls'][number] {
+  let parsed: { cmd: string; args: Record<string, unknown> } | undefined;
+  const message = () => (parsed ??= JSON.parse(text) as { cmd: string; args: Record<string, unknown> });
+  const head = /^\{"cmd":("[a-z_0-9]*"),/.exec(text);
+  const command = head ? (JSON.parse(head[1]!) as string) : undefined;
+  return {
+    get command() {
+      return command ?? message().cmd;
+    },
+    get args() {
+      return message().args;
+    },
+  };
 }
 
 // Late frames on demand, as a loaded machine gives them: from `holdFrames` on, the page's own
