@@ -33,11 +33,22 @@ describe.skipIf(!consoleBuilt)('the console as the page native side', () => {
     const native = bridgeConsole(['--smoke', '--watchdog-ms', '240000']);
     try {
       const run = await openPage(native.handler);
-      await run.page.waitForSelector('#app main');
+      await run.page.waitForSelector("#app main");
       const load = run.calls[0]!;
       expect(load.command).toBe('load');
       expect(load.args).toEqual({});
-      expect(run.calls.map((call) => call.command)).toContain('load');
+      // Sent at once, large ones first: they reach the console in the order they were sent.
+      const before = run.calls.length;
+      const answers = await run.page.evaluate(() => {
+        const post = (window as unknown as { webkit: { messageHandlers: { mirabont: { postMessage(text: string): Promise<string> } } } }).webkit
+          .messageHandlers.mirabont.postMessage;
+        const texts = Array.from({ length: 12 }, (_, i) => `{"cmd":"missing_${i}","args":{"pad":"${'x'.repeat((12 - i) * 200_000)}"}}`);
+        return Promise.all(texts.map((text) => post(text)));
+      });
+      const sent = Array.from({ length: 12 }, (_, i) => `missing_${i}`);
+      expect(run.calls.slice(before).map((call) => call.command)).toEqual(sent);
+      expect(answers.map((answer) => JSON.parse(answer))).toEqual(sent.map((name) => ({ err: `command ${name} not found` })));
+      expect(run.calls.at(-1)!.args).toEqual({ pad: 'x'.repeat(200_000) });
       await run.close();
     } finally {
       native.stop();
