@@ -1,5 +1,5 @@
-// Where one saving input's time goes at 10,000 records: the input (PROFILE_INPUT, a part of
-// an input name; "complete a task" unless set) is given once to warm up and then under a
+// Where one saving input's time goes at 10,000 records, on demand (make bench leaves it out):
+// the input (PROFILE_INPUT, a part of an input name) is given once to warm up and then under a
 // Chromium CPU profile, against the bridge console. Prints the page's busy time by function
 // (self time, the largest first), the garbage collector's share, and how long the console's
 // answers took as the harness saw them. Writes the profile to PROFILE_OUT when set.
@@ -11,8 +11,35 @@ import { INPUTS, rest, showTab } from './page-inputs';
 import { probePage } from './page-probe';
 import { plannerWorkspace } from './workspaces';
 
-const PART = process.env.PROFILE_INPUT ?? 'complete a task';
+const PART = process.env.PROFILE_INPUT ?? '';
 const RECORDS = Number(process.env.PROFILE_RECORDS ?? 10_000);
+// PROFILE_TRACE=1 also takes a trace and prints the main thread's time by event name.
+const TRACE = process.env.PROFILE_TRACE === '1';
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  tid: number;
+  pid: number;
+  dur?: number;
+  args?: { name?: string };
+}
+interface Trace {
+  traceEvents: TraceEvent[];
+}
+
+// Complete events on the page's main thread, summed by name (nested events count in their
+// parents as well).
+function traceReport(trace: Trace) {
+  const main = trace.traceEvents.find((event) => event.name === 'thread_name' && event.args?.name === 'CrRendererMain');
+  const sums = new Map<string, number>();
+  for (const event of trace.traceEvents) {
+    if (!main || event.pid !== main.pid || event.tid !== main.tid || event.ph !== 'X' || !event.dur) continue;
+    sums.set(event.name, (sums.get(event.name) ?? 0) + event.dur / 1000);
+  }
+  const lines = [...sums.entries()].sort((a, b) => b[1] - a[1]).slice(0, 30);
+  process.stdout.write(['trace: main thread by event (ms, nested counted twice)', ...lines.map(([name, ms]) => `${ms.toFixed(1).padStart(8)} ms  ${name}`)].join('\n') + '\n');
+}
 
 interface ProfileNode {
   id: number;
@@ -29,7 +56,7 @@ let run: PageRun | undefined;
 const answers: { command: string; ms: number }[] = [];
 
 beforeAll(async () => {
-  if (!consoleBuilt) return;
+  if (!consoleBuilt || !PART) return;
   await startHarness();
   native = bridgeConsole([]);
   await native.call('save', { owner: 'local', version: 0, data: plannerWorkspace(RECORDS, RECORDS / 10) });
@@ -55,7 +82,7 @@ afterAll(async () => {
 const place = (frame: ProfileNode['callFrame']) =>
   `${frame.functionName || '(anonymous)'} ${frame.url.replace(/^.*\/src\//, 'src/').replace(/\?.*$/, '')}:${frame.lineNumber + 1}`;
 
-it.skipIf(!consoleBuilt)(`profile of "${PART}" at ${RECORDS} records`, async () => {
+it.skipIf(!consoleBuilt || !PART)(`profile of "${PART}" at ${RECORDS} records`, async () => {
   const input = INPUTS.find((entry) => entry.name.includes(PART));
   if (!input || !run) throw new Error(`no input named like ${PART}`);
   const { page } = run;
@@ -72,8 +99,11 @@ it.skipIf(!consoleBuilt)(`profile of "${PART}" at ${RECORDS} records`, async () 
       await cdp.send('Profiler.start');
     }
     answers.length = 0;
+    const browser = page.context().browser();
+    if (profiled && TRACE) await browser?.startTracing(page, { categories: ['devtools.timeline', 'v8', 'blink', 'disabled-by-default-devtools.timeline'] });
     const sample = await input.sample(page, n);
     await rest(page);
+    if (profiled && TRACE && browser) traceReport(JSON.parse((await browser.stopTracing()).toString('utf8')) as Trace);
     if (profiled) {
       const { profile } = (await cdp.send('Profiler.stop')) as { profile: Profile };
       if (process.env.PROFILE_OUT) writeFileSync(process.env.PROFILE_OUT, JSON.stringify(profile));
