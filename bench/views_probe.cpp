@@ -159,10 +159,26 @@ const timedFrames = async (start) => {
   await frame();
   return { update, painted: performance.now() - start };
 };
+// The save message of a toggle, timed where the page hands it to the shell: when it was
+// posted, when postMessage returned (WebKit has taken the text) and when the answer came.
+const bridgeHandler = window.webkit.messageHandlers.mirabont;
+const shellPost = bridgeHandler.postMessage.bind(bridgeHandler);
+let saveTimes = null;
+bridgeHandler.postMessage = (text) => {
+  if (!saveTimes || !text.startsWith('{"cmd":"save"')) return shellPost(text);
+  const times = saveTimes;
+  times.posted = performance.now();
+  const answer = shellPost(text);
+  times.taken = performance.now();
+  answer.then(() => (times.answered = performance.now()));
+  return answer;
+};
+const toggleParts = [];
 const toggle = async (step) => {
   const row = openRows()[0];
   const title = row.querySelector('.row-main').textContent;
   const start = performance.now();
+  const save = (saveTimes = step ? {} : null);
   if (step) {
     row.querySelector('.toggle').click();
     await changed(() => !row.isConnected || !row.closest('.task-section.open') || row.querySelector('.row-main')?.textContent !== title);
@@ -170,6 +186,14 @@ const toggle = async (step) => {
   const times = await timedFrames(start);
   if (step) await idleAgain();
   const settled = performance.now() - start;
+  saveTimes = null;
+  if (save?.answered)
+    toggleParts.push({
+      before: save.posted - start,
+      posting: save.taken - save.posted,
+      answer: save.answered - save.taken,
+      after: times.painted - (save.answered - start),
+    });
   await frame();
   await frame();
   return { ...times, settled };
@@ -229,6 +253,13 @@ const taskRows = (what, { project, anchor }, keys) => {
 };
 const frameKeys = [['painted frame', 'painted'], ['rendered', 'update']];
 taskRows('complete a task,', await turns(toggle), [...frameKeys, ['toggles enabled again', 'settled']]);
+{
+  const part = (key) => ms(figures(toggleParts.map((s) => s[key])).median);
+  lines.push(
+    `  complete a task, medians of ${toggleParts.length} (ms): click to the save message ${part('before')}, ` +
+      `postMessage ${part('posting')}, its answer ${part('answer')}, answer to painted frame ${part('after')}`,
+  );
+}
 const dragged = openRows()[0];
 send(dragged, 'dragstart', dragged.getBoundingClientRect().top + 5);
 await changed(() => document.querySelector('.dragging'));

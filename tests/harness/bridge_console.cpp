@@ -13,9 +13,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -98,8 +98,14 @@ int main(int argc, char** argv) {
   mirabont::CommandContext context{*result.records, app, tasks};
 
   std::thread reader([&context] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
+    // C stdio's getline: std::getline on a stdio-synced std::cin takes a character at a time,
+    // which cost most of a 5 MB save here.
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    ssize_t read = 0;
+    while ((read = ::getline(&buffer, &capacity, stdin)) != -1) {
+      std::string line(buffer, static_cast<std::size_t>(read));
+      if (!line.empty() && line.back() == '\n') line.pop_back();
       if (line.empty()) continue;
       mirabont::platform::post_to_main([&context, line = std::move(line)] {
         ++g_pending;
@@ -120,6 +126,7 @@ int main(int argc, char** argv) {
           call.answer->reject(mirabont::platform::not_found_rejection(call.name));
       });
     }
+    std::free(buffer);
     mirabont::platform::post_to_main([] {
       g_input_done = true;
       maybe_finish();

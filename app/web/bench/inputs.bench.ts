@@ -47,7 +47,7 @@ async function nativeSide(records: number, notes: number): Promise<Side> {
   }
   const native: ConsoleRun = bridgeConsole([]);
   await native.call('save', { owner: 'local', version: 0, data });
-  return { native: (command, args) => native.call(command, args), stop: native.stop };
+  return { native: native.handler, stop: native.stop };
 }
 
 const rows: InputRow[] = [];

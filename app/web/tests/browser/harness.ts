@@ -2,11 +2,16 @@
 // native side. The page is served by Vite's dev server from the sources; the stand-in bridge
 // answers each call from a handler that runs in the test, so a test scripts every native answer.
 import { execFileSync } from 'node:child_process';
+import type { IncomingMessage, ServerResponse } from 'node:http';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { createServer, type ViteDevServer } from 'vite';
 
-export type NativeHandler = (command: string, args: Record<string, unknown>) => unknown | Promise<unknown>;
+// `messageText`, where the handler has it, takes the page's message text as it is and gives
+// the answer's text (the bridge console: the shell hands the text over unparsed, too).
+export type NativeHandler = ((command: string, args: Record<string, unknown>) => unknown | Promise<unknown>) & {
+  messageText?: (text: string) => Promise<string>;
+};
 
 export interface PageRun {
   page: Page;
@@ -32,10 +37,69 @@ function chromiumPath(): string {
 
 export const startHarness = (): Promise<void> => startHarnessWith({});
 
+// Pages whose native side takes message texts post them to the page's own server, as the
+// shell's web view hands a message to the native side: the text as the page wrote it, off the
+// page's main thread. Each page numbers its messages, and they reach the handler in that
+// order, whatever order the connections deliver them in.
+const NATIVE_PATH = '/__native';
+interface TextSide {
+  receive(text: string): Promise<string>;
+  // Per document the page loaded: the next message number due, and those waiting for it.
+  documents: Map<string, { next: number; due: Map<number, () => void> }>;
+}
+const textSides = new Map<string, TextSide>();
+
+function answerMessage(request: IncomingMessage, response: ServerResponse) {
+  const url = new URL(request.url ?? '', 'http://127.0.0.1');
+  const side = textSides.get(url.searchParams.get('page') ?? '');
+  const documentId = url.searchParams.get('document') ?? '';
+  const seq = Number(url.searchParams.get('seq'));
+  if (request.method !== 'POST' || !side || !Number.isInteger(seq)) {
+    response.statusCode = 404;
+    response.end();
+    return;
+  }
+  const chunks: Buffer[] = [];
+  request.on('data', (chunk: Buffer) => chunks.push(chunk));
+  request.on('end', () => {
+    const text = Buffer.concat(chunks).toString('utf8');
+    let order = side.documents.get(documentId);
+    if (!order) side.documents.set(documentId, (order = { next: 0, due: new Map() }));
+    const queue = order;
+    const dispatch = () => {
+      queue.next += 1;
+      const answer = side.receive(text);
+      const following = queue.due.get(queue.next);
+      queue.due.delete(queue.next);
+      following?.();
+      answer.then(
+        (body) => {
+          response.setHeader('content-type', 'application/json');
+          response.end(body);
+        },
+        () => {
+          response.statusCode = 500;
+          response.end();
+        },
+      );
+    };
+    if (seq === queue.next) dispatch();
+    else queue.due.set(seq, dispatch);
+  });
+}
+
 // `define` replaces the page build's constants, as a test's build of the page may.
 export async function startHarnessWith(define: Record<string, string>): Promise<void> {
   const root = fileURLToPath(new URL('../..', import.meta.url));
-  server = await createServer({ root, logLevel: 'error', define, server: { host: '127.0.0.1', port: 0, hmr: false } });
+  // Ahead of Vite's own middlewares, which would take the request first.
+  const nativeSide = { name: 'native-side', configureServer: (dev: ViteDevServer) => void dev.middlewares.use(NATIVE_PATH, answerMessage) };
+  server = await createServer({
+    root,
+    logLevel: 'error',
+    define,
+    plugins: [nativeSide],
+    server: { host: '127.0.0.1', port: 0, hmr: false },
+  });
   await server.listen();
   browser = await chromium.launch({
     executablePath: chromiumPath(),
@@ -80,24 +144,63 @@ export async function openPage(
   const page = await context.newPage();
   if (options.clock) await page.clock.setFixedTime(new Date(options.clock));
   const calls: PageRun['calls'] = [];
-  await page.exposeFunction('__nativeCall', async (text: string) => {
-    const { cmd, args } = JSON.parse(text) as { cmd: string; args: Record<string, unknown> };
-    calls.push({ command: cmd, args });
-    try {
-      return JSON.stringify({ ok: (await handler(cmd, args)) ?? null });
-    } catch (error) {
-      return JSON.stringify({ err: error instanceof Error ? error.message : error });
-    }
-  });
-  await page.addInitScript(() => {
-    const call = (window as unknown as { __nativeCall: (text: string) => Promise<string> }).__nativeCall;
-    (window as unknown as { webkit: unknown }).webkit = {
-      messageHandlers: { mirabont: { postMessage: (text: string) => call(text) } },
-    };
-  });
+  const passed = handler.messageText;
+  if (passed) {
+    const id = crypto.randomUUID();
+    textSides.set(id, {
+      receive: (text) => {
+        calls.push(lazyCall(text));
+        return passed(text);
+      },
+      documents: new Map(),
+    });
+    context.on('close', () => textSides.delete(id));
+    await page.addInitScript((address: string) => {
+      const documentId = `${Date.now()}-${Math.random().toString(36).slice(2)}`;
+      let seq = 0;
+      const post = async (text: string) => {
+        const response = await fetch(`${address}&document=${documentId}&seq=${seq++}`, { method: 'POST', body: text });
+        return response.text();
+      };
+      (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { mirabont: { postMessage: post } } };
+    }, `${NATIVE_PATH}?page=${id}`);
+  } else {
+    await page.exposeFunction('__nativeCall', async (text: string) => {
+      const { cmd, args } = JSON.parse(text) as { cmd: string; args: Record<string, unknown> };
+      calls.push({ command: cmd, args });
+      try {
+        return JSON.stringify({ ok: (await handler(cmd, args)) ?? null });
+      } catch (error) {
+        return JSON.stringify({ err: error instanceof Error ? error.message : error });
+      }
+    });
+    await page.addInitScript(() => {
+      const call = (window as unknown as { __nativeCall: (text: string) => Promise<string> }).__nativeCall;
+      (window as unknown as { webkit: unknown }).webkit = {
+        messageHandlers: { mirabont: { postMessage: (text: string) => call(text) } },
+      };
+    });
+  }
   await options.prepare?.(page);
   await page.goto(`http://127.0.0.1:${address.port}/index.html${options.query ? `?${options.query}` : ''}`);
   return { page, calls, close: () => context.close() };
+}
+
+// A call as `calls` keeps it, read from the message text only when a test looks: the name
+// from the text's head, the arguments parsed once on first use.
+function lazyCall(text: string): PageRun['calls'][number] {
+  let parsed: { cmd: string; args: Record<string, unknown> } | undefined;
+  const message = () => (parsed ??= JSON.parse(text) as { cmd: string; args: Record<string, unknown> });
+  const head = /^\{"cmd":("[a-z_0-9]*"),/.exec(text);
+  const command = head ? (JSON.parse(head[1]!) as string) : undefined;
+  return {
+    get command() {
+      return command ?? message().cmd;
+    },
+    get args() {
+      return message().args;
+    },
+  };
 }
 
 // Late frames on demand, as a loaded machine gives them: from `holdFrames` on, the page's own

@@ -38,7 +38,7 @@ describe.skipIf(!consoleBuilt)('the smoke driver against the native side in smok
     // drive the page in Chromium, and the test's own hang limit bounds the run.
     const native = bridgeConsole(['--smoke', '--watchdog-ms', '240000']);
     try {
-      const run = await openPage((command, args) => native.call(command, args), undefined, {
+      const run = await openPage(native.handler, undefined, {
         prepare: (page) => page.addInitScript(watchRun),
       });
       const { code, lines, stderr } = await native.ended;
