@@ -46,9 +46,11 @@ describe.skipIf(!consoleBuilt)('the console as the page native side', () => {
         return Promise.all(texts.map((text) => post(text)));
       });
       const sent = Array.from({ length: 12 }, (_, i) => `missing_${i}`);
-      expect(run.calls.slice(before).map((call) => call.command)).toEqual(sent);
+      // The page's own calls (a later `load`, say) may come in between on a slow machine.
+      const ours = run.calls.slice(before).filter((call) => call.command.startsWith('missing_'));
+      expect(ours.map((call) => call.command)).toEqual(sent);
       expect(answers.map((answer) => JSON.parse(answer))).toEqual(sent.map((name) => ({ err: `command ${name} not found` })));
-      expect(run.calls.at(-1)!.args).toEqual({ pad: 'x'.repeat(200_000) });
+      expect(ours.at(-1)!.args).toEqual({ pad: 'x'.repeat(200_000) });
       await run.close();
     } finally {
       native.stop();
