@@ -122,6 +122,27 @@ const remember = (page: Page, values: Record<string, unknown>) =>
   }, values);
 
 const dialogClosed = "!document.querySelector('dialog[open]')";
+
+// A new title typed in an open editor, then its save button clicked, until the dialog has
+// closed and the title shows in the list.
+const savedFromEditor = (
+  name: string,
+  open: (page: Page) => Promise<unknown>,
+  prefix: string,
+  form: string,
+  button: string,
+  shownIn: string,
+): Input => ({
+  name,
+  prepare: async (page, n) => {
+    await open(page);
+    const title = `${prefix} ${n}`;
+    await typeInto(page, `dialog[open] ${form} input[type=text]`, title);
+    await remember(page, { title });
+    await rest(page);
+  },
+  sample: clickUntil(`dialog[open] ${form} ${button}`, `${dialogClosed} && ${textShown(shownIn, 'title')}`, name),
+});
 const textShown = (selector: string, key: string) =>
   `Array.from(document.querySelectorAll(${JSON.stringify(selector)})).some((e) => e.textContent === bench.${key})`;
 
@@ -142,21 +163,7 @@ async function openBenchEvent(page: Page, last: boolean) {
 }
 
 const calendarInputs: Input[] = [
-  {
-    name: 'save an event',
-    prepare: async (page, n) => {
-      await openBenchEvent(page, true);
-      const title = `Bench event saved ${n}`;
-      await typeInto(page, 'dialog[open] form.plan-editor input[type=text]', title);
-      await remember(page, { title });
-      await rest(page);
-    },
-    sample: clickUntil(
-      'dialog[open] form.plan-editor button[type=submit]',
-      `${dialogClosed} && ${textShown('.week .event strong', 'title')}`,
-      'save an event',
-    ),
-  },
+  savedFromEditor('save an event', (page) => openBenchEvent(page, true), 'Bench event saved', 'form.plan-editor', 'button[type=submit]', '.week .event strong'),
   {
     name: 'drop an event on the week board',
     // "Bench drop" goes from today to tomorrow (or yesterday, where tomorrow is in the next
@@ -382,21 +389,7 @@ const taskInputs: Input[] = [
     sample: keyIn('dialog[open] form.plan-editor .subtask-add input'),
     after: closeDialog,
   },
-  {
-    name: 'save a task',
-    prepare: async (page, n) => {
-      await openFirstTask(page);
-      const title = `Saved task ${n}`;
-      await typeInto(page, 'dialog[open] form.plan-editor input[type=text]', title);
-      await remember(page, { title });
-      await rest(page);
-    },
-    sample: clickUntil(
-      'dialog[open] form.plan-editor button[type=submit]',
-      `${dialogClosed} && ${textShown('.task-row .row-main', 'title')}`,
-      'save a task',
-    ),
-  },
+  savedFromEditor('save a task', openFirstTask, 'Saved task', 'form.plan-editor', 'button[type=submit]', '.task-row .row-main'),
   {
     name: 'the 30 s clock tick while the task list shows',
     sample: (page) =>
@@ -425,17 +418,7 @@ const noteInputs: Input[] = [
     prepare: (page) => showTab(page, 'tasks'),
     sample: clickUntil('nav button:nth-child(3)', "document.querySelector('.note-row') !== null", 'open the notes'),
   },
-  {
-    name: 'save a note',
-    prepare: async (page, n) => {
-      await openFirstNote(page);
-      const title = `Saved note ${n}`;
-      await typeInto(page, 'dialog[open] .note-dialog input[type=text]', title);
-      await remember(page, { title });
-      await rest(page);
-    },
-    sample: clickUntil('dialog[open] .note-dialog button.save', `${dialogClosed} && ${textShown('.note-row span', 'title')}`, 'save a note'),
-  },
+  savedFromEditor('save a note', openFirstNote, 'Saved note', '.note-dialog', 'button.save', '.note-row span'),
   {
     name: 'delete a note',
     prepare: async (page) => {
